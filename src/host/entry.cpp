@@ -1,0 +1,20 @@
+#include <cstdio>
+
+#include "host/options.h"
+
+int vornex_main(int argc, const char* const* argv) {
+    Options options;
+    switch (parse_command_line(argc, argv, &options)) {
+        case CommandLine::exit_ok:
+            return 0;
+        case CommandLine::exit_failed:
+            return 1;
+        case CommandLine::decode_voc:
+            std::fprintf(stderr, "vornex: --decode-voc is not built yet\n");
+            return 1;
+        case CommandLine::run_player:
+            break;
+    }
+    std::fprintf(stderr, "vornex: the player is not built yet\n");
+    return 1;
+}
