@@ -16,6 +16,10 @@ struct alignas(64) FrameBuffer {
     uint32_t pixels[FRAME_PIXELS];
 };
 
+// Rebuilds the picture's colour indices (`pixels`) from the shown plane set when they are out
+// of date; drawing does this by itself.
+void picture_update_pixels(Picture* picture);
+
 // Draws the picture's shown frame opaquely from the top-left corner.
 void picture_draw(Picture* picture, FrameBuffer* frame);
 

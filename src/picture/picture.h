@@ -47,15 +47,16 @@ struct Picture {
     std::vector<uint8_t> pixels;  // width × height colour indices of the shown set
     bool pixels_valid = false;    // `pixels` matches the shown set
 
-    // Drawing cache, kept by the compose module while `pixels` and `palette` stay the same:
-    // the colours of every visible row as drawn (hires pairs already averaged), and for
-    // keyed drawing the runs of columns whose pixels are not colour index 0.
-    std::vector<uint32_t> drawn_colours;
-    std::vector<uint16_t> drawn_runs;        // [start, end) column pairs, row after row
-    std::vector<uint32_t> drawn_run_starts;  // index into drawn_runs of each row; one extra
-    uint32_t drawn_palette[256] = {};        // the palette the colours were made with
-    bool drawn_colours_valid = false;
-    bool drawn_runs_valid = false;
+    // Kept by the compose module. `drawn_serial` changes whenever what the picture draws may
+    // have changed (new `pixels`, another palette); `drawn_palette` is the palette it was
+    // last drawn with. For keyed drawing: the colours of every drawn row (hires pairs
+    // averaged) and the runs of columns whose colour index is not 0, made at `keyed_serial`.
+    uint64_t drawn_serial = 0;
+    uint32_t drawn_palette[256] = {};
+    uint64_t keyed_serial = 0;
+    std::vector<uint32_t> keyed_colours;
+    std::vector<uint16_t> keyed_runs;        // [start, end) column pairs, row after row
+    std::vector<uint32_t> keyed_run_starts;  // index into keyed_runs of each row; one extra
 };
 
 using PicturePtr = std::unique_ptr<Picture>;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -171,14 +172,18 @@ TEST(PictureDraw, PlanarToChunkyForEveryWidthAndDepth) {
     for (int depth = 1; depth <= 8; ++depth) {
         for (int w : widths) {
             SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(depth) + " planes");
-            IndexedImage img = random_image(w, 3, rng);
+            IndexedImage img = random_image(w, 3, rng), other = random_image(w, 3, rng);
             PicturePtr pic = make_picture(img, depth, random_palette(rng));
             ASSERT_NE(pic, nullptr);
-            auto fb = std::make_unique<FrameBuffer>();
-            picture_draw(pic.get(), fb.get());
-            EXPECT_TRUE(pic->pixels_valid);
-            for (size_t i = 0; i < img.pixels.size(); ++i) {
-                ASSERT_EQ(pic->pixels[i], img.pixels[i] & ((1 << depth) - 1)) << "pixel " << i;
+            pic->planes[1] = planar_planes(other, depth);
+            for (const IndexedImage* shown : {&img, &other}) {
+                picture_update_pixels(pic.get());
+                EXPECT_TRUE(pic->pixels_valid);
+                for (size_t i = 0; i < shown->pixels.size(); ++i) {
+                    ASSERT_EQ(pic->pixels[i], shown->pixels[i] & ((1 << depth) - 1))
+                        << "pixel " << i;
+                }
+                picture_flip(pic.get());
             }
         }
     }
@@ -434,6 +439,89 @@ TEST_F(EngineReset, ComposeDrawsTheLayersOfThePhase) {
             frame_compose(fb.get(), x, y);
             expect_same_frame(frame_of(*fb), model_compose(x, y));
         }
+    }
+}
+
+// frame_compose keeps what it composed while nothing changes; every change below must show
+// in the next frame.
+TEST_F(EngineReset, ComposeFollowsEveryChange) {
+    std::mt19937 rng(23);
+    auto layer = [&](int w, int h, int zero_share, std::optional<uint32_t> camg = std::nullopt) {
+        return make_picture(random_image(w, h, rng, 256, zero_share), 8, random_palette(rng), camg);
+    };
+    auto animation = [&]() {
+        AnimSpec spec;
+        spec.first.image = random_image(320, 200, rng);
+        spec.first.palette = random_palette(rng);
+        spec.steps.push_back({random_image(320, 200, rng), 1, random_palette(rng)});
+        spec.steps.push_back({random_image(320, 200, rng), 1, std::nullopt});
+        PicturePtr pic = load(anim_file(spec));
+        EXPECT_NE(pic, nullptr);
+        return pic;
+    };
+    engine.current_shot = std::make_unique<Shot>();
+    engine.pictures[0] = animation();
+    engine.pictures[1] = layer(320, 200, 70);
+    engine.pictures[2] = layer(150, 100, 40);
+    engine.old_pictures[0] = layer(320, 200, 0);
+    engine.old_pictures[3] = layer(640, 200, 50);
+    picture_rewind(engine.pictures[0].get());
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}},
+        {"nothing changed", [] {}},
+        {"pointer moved", [] {}},
+        {"delta applied to the back set, with its palette",
+         [] { picture_apply_frame(engine.pictures[0].get(), 0); }},
+        {"main picture flipped", [] { picture_flip(engine.pictures[0].get()); }},
+        {"next delta and flip",
+         [] {
+             picture_apply_frame(engine.pictures[0].get(), 1);
+             picture_flip(engine.pictures[0].get());
+         }},
+        {"main palette changed in place", [] { engine.pictures[0]->palette[17] ^= 0x102030; }},
+        {"overlay palette changed in place", [] { engine.pictures[2]->palette[200] ^= 0x010101; }},
+        {"overlay removed", [] { engine.pictures[1].reset(); }},
+        {"overlay added", [&] { engine.pictures[3] = layer(200, 180, 30); }},
+        {"interlaced overlay added", [&] { engine.pictures[1] = layer(320, 400, 80); }},
+        {"interlaced overlay removed", [] { engine.pictures[1].reset(); }},
+        {"main picture replaced by a new one", [&] { engine.pictures[0] = layer(320, 200, 0); }},
+        {"main picture freed and another loaded",
+         [&] {
+             engine.pictures[0].reset();
+             engine.pictures[0] = layer(320, 200, 0);
+         }},
+        {"main picture removed", [] { engine.pictures[0].reset(); }},
+        {"fading out shows the old pictures",
+         [] {
+             engine.fade_phase = FADE_OUT;
+             engine.fade_level = 3;
+         }},
+        {"old overlay flipped shows its other set",
+         [&] {
+             Picture* pic = engine.old_pictures[3].get();
+             pic->planes[1] = planar_planes(random_image(640, 200, rng), 8);
+             picture_flip(pic);
+         }},
+        {"fading in shows the current pictures",
+         [] {
+             engine.fade_phase = FADE_IN;
+             engine.fade_level = 60;
+         }},
+        {"fade over", [] { engine.fade_phase = FADE_NONE; }},
+    };
+    auto fb = std::make_unique<FrameBuffer>();
+    int x = 10;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        x += 7;
+        frame_compose(fb.get(), x, 20);
+        expect_same_frame(frame_of(*fb), model_compose(x, 20));
     }
 }
 
