@@ -113,7 +113,7 @@ void rebuild_pixels(Picture* pic) {
         plane[p] = p < depth ? set + p * plane_size : no_plane;
 #endif
     for (size_t y = 0; y < height; ++y) {
-        uint8_t* out = &pic->pixels[y * width];
+        uint8_t* out = pic->pixels.data() + y * width;
 #if VORNEX_SSE2
         const size_t at = y * row_bytes;
         auto row_of = [&](int p) { return plane[p] == no_plane ? no_plane : plane[p] + at; };
@@ -131,17 +131,12 @@ void rebuild_pixels(Picture* pic) {
             const size_t count = std::min<size_t>(128, width - first);
             alignas(16) uint8_t block[128];
             uint8_t* dst = count == 128 ? out + first : block;
-            if (have == 16) {
-                auto load = [&](const uint8_t* r) {
-                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + b));
-                };
-                planes_to_indices(load(r0), load(r1), load(r2), load(r3), load(r4), load(r5),
-                                  load(r6), load(r7), dst);
-            } else {
-                auto load = [&](const uint8_t* r) { return load_plane_bytes(r + b, have); };
-                planes_to_indices(load(r0), load(r1), load(r2), load(r3), load(r4), load(r5),
-                                  load(r6), load(r7), dst);
-            }
+            auto load = [&](const uint8_t* r) {
+                return have == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + b))
+                                  : load_plane_bytes(r + b, have);
+            };
+            planes_to_indices(load(r0), load(r1), load(r2), load(r3), load(r4), load(r5), load(r6),
+                              load(r7), dst);
             if (count < 128) std::memcpy(out + first, block, count);
         }
 #else
@@ -179,7 +174,8 @@ void look_up_colours(const uint32_t* pal, const uint8_t* idx, uint32_t* out, int
 // The colours of drawn row y: one per FrameBuffer column the row covers.
 void row_colours(const Picture& pic, int32_t y, uint32_t* out) {
     const int32_t dw = drawn_width(pic);
-    const uint8_t* idx = &pic.pixels[static_cast<size_t>(y) * static_cast<size_t>(pic.width)];
+    const uint8_t* idx =
+        pic.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(pic.width);
     const uint32_t* pal = pic.palette;
     if (pic.ham) {
         uint32_t held[2 * FRAME_WIDTH];
@@ -269,8 +265,9 @@ void prepare_keyed(Picture* pic) {
     pic->keyed_runs.clear();
     pic->keyed_run_starts.resize(static_cast<size_t>(rows) + 1);
     for (int32_t y = 0; y < rows; ++y) {
-        row_colours(*pic, y, &pic->keyed_colours[static_cast<size_t>(y) * static_cast<size_t>(dw)]);
-        const uint8_t* idx = &pic->pixels[static_cast<size_t>(y) * width];
+        row_colours(*pic, y,
+                    pic->keyed_colours.data() + static_cast<size_t>(y) * static_cast<size_t>(dw));
+        const uint8_t* idx = pic->pixels.data() + static_cast<size_t>(y) * width;
         auto drawn = [&](int32_t k) {
             return pic->hires ? (idx[2 * k] | idx[2 * k + 1]) != 0 : idx[k] != 0;
         };
@@ -297,8 +294,8 @@ void prepare_keyed(Picture* pic) {
 // the last one written (0 when none).
 int32_t put_keyed_row(const Picture& pic, int32_t y, uint32_t* dst) {
     const size_t dw = static_cast<size_t>(drawn_width(pic));
-    const uint32_t* src = &pic.keyed_colours[static_cast<size_t>(y) * dw];
-    const uint16_t* run = &pic.keyed_runs[pic.keyed_run_starts[static_cast<size_t>(y)]];
+    const uint32_t* src = pic.keyed_colours.data() + static_cast<size_t>(y) * dw;
+    const uint16_t* run = pic.keyed_runs.data() + pic.keyed_run_starts[static_cast<size_t>(y)];
     const uint16_t* end = pic.keyed_runs.data() + pic.keyed_run_starts[static_cast<size_t>(y) + 1];
     int32_t last = 0;
     for (; run < end; run += 2) {
@@ -334,7 +331,7 @@ void build_overlays(PicturePtr* set, bool pairs) {
     compose.overlay_runs.clear();
     compose.overlay_run_starts.resize(static_cast<size_t>(count) + 1);
     for (int32_t row = 0; row < count; ++row) {
-        uint32_t* out = &compose.overlay_rows[static_cast<size_t>(row) * FRAME_WIDTH];
+        uint32_t* out = compose.overlay_rows.data() + static_cast<size_t>(row) * FRAME_WIDTH;
         const int32_t r = pairs ? 2 * row : row;
         uint8_t covered[FRAME_WIDTH + 1] = {};
         for (int i = 1; i < 4; ++i) {
@@ -343,7 +340,8 @@ void build_overlays(PicturePtr* set, bool pairs) {
             const int32_t y = pic->interlaced ? r : r / 2;
             if (y >= drawn_rows(*pic)) continue;
             put_keyed_row(*pic, y, out);
-            const uint16_t* run = &pic->keyed_runs[pic->keyed_run_starts[static_cast<size_t>(y)]];
+            const uint16_t* run =
+                pic->keyed_runs.data() + pic->keyed_run_starts[static_cast<size_t>(y)];
             const uint16_t* end =
                 pic->keyed_runs.data() + pic->keyed_run_starts[static_cast<size_t>(y) + 1];
             for (; run < end; run += 2)
@@ -370,10 +368,10 @@ void build_overlays(PicturePtr* set, bool pairs) {
 // Composes row `row` of compose.rows from the main picture and the composed overlays. Main
 // picture colours are worked out only where no overlay covers them.
 void build_row(const Picture* main, int32_t row, bool pairs) {
-    uint32_t* out = &compose.rows[static_cast<size_t>(row) * FRAME_WIDTH];
-    const uint32_t* over = &compose.overlay_rows[static_cast<size_t>(row) * FRAME_WIDTH];
+    uint32_t* out = compose.rows.data() + static_cast<size_t>(row) * FRAME_WIDTH;
+    const uint32_t* over = compose.overlay_rows.data() + static_cast<size_t>(row) * FRAME_WIDTH;
     const uint16_t* run =
-        &compose.overlay_runs[compose.overlay_run_starts[static_cast<size_t>(row)]];
+        compose.overlay_runs.data() + compose.overlay_run_starts[static_cast<size_t>(row)];
     const uint16_t* end =
         compose.overlay_runs.data() + compose.overlay_run_starts[static_cast<size_t>(row) + 1];
     const int32_t over_extent = run < end ? end[-1] : 0;
@@ -396,7 +394,7 @@ void build_row(const Picture* main, int32_t row, bool pairs) {
         copy_runs();
     } else {
         const uint8_t* idx =
-            &main->pixels[static_cast<size_t>(y) * static_cast<size_t>(main->width)];
+            main->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(main->width);
         // Columns [from, to) that no overlay covers: the main picture's colours, black past it.
         auto fill = [&](int32_t from, int32_t to) {
             int32_t split = std::clamp(dw, from, to);
@@ -523,7 +521,7 @@ void frame_compose(FrameBuffer* frame, int32_t pointer_x, int32_t pointer_y) {
     for (int32_t row = 0; row < count; ++row) {
         if (rebuild) build_row(main, row, pairs);
         const int32_t r = pairs ? 2 * row : row;
-        const uint32_t* src = &compose.rows[static_cast<size_t>(row) * FRAME_WIDTH];
+        const uint32_t* src = compose.rows.data() + static_cast<size_t>(row) * FRAME_WIDTH;
         int32_t extent = compose.extents[static_cast<size_t>(row)];
         int64_t j = int64_t{r / 2} - pointer_y;
         if (pointer && j >= 0 && j < POINTER_SIZE) {

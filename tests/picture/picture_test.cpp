@@ -7,6 +7,7 @@
 
 #include "author/files.h"
 #include "author/ilbm.h"
+#include "picture/compose.h"
 
 namespace {
 
@@ -696,6 +697,77 @@ TEST(PictureSets, FlipAndRewind) {
     EXPECT_FALSE(pic->pixels_valid);
     EXPECT_EQ(pic->planes[1], pic->planes[0]);
     expect_set_shows(*pic, 1, frames[0], 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of good files: every load either fails or gives a consistent picture whose
+// frames apply and draw without touching memory outside it (the sanitized build checks).
+TEST(PictureLoad, DamagedFilesLoadSafely) {
+    std::mt19937 rng(99);
+    IlbmSpec still;
+    still.image = blocky_image(100, 40, rng);
+    still.palette = std::vector<uint32_t>(256, 0x123456);
+    still.masking = 1;
+    std::vector<IndexedImage> frames = {blocky_image(64, 30, rng), blocky_image(64, 30, rng),
+                                        random_image(64, 30, rng)};
+    const Bytes originals[] = {ilbm_file(still), anim_file(anim_of(frames))};
+    auto frame = std::make_unique<FrameBuffer>();
+    int loaded = 0;
+    for (const Bytes& original : originals) {
+        for (int round = 0; round < 400; ++round) {
+            Bytes file = original;
+            switch (round % 4) {
+                case 0:  // a few random bytes
+                    for (int k = 0; k < 1 + static_cast<int>(rng() % 4); ++k) {
+                        file[rng() % file.size()] = static_cast<uint8_t>(rng());
+                    }
+                    break;
+                case 1:  // cut short
+                    file.resize(rng() % file.size());
+                    break;
+                case 2:  // a length field made huge or small
+                    for (size_t at = 4; at + 4 <= file.size(); at += 1 + rng() % 40) {
+                        if (rng() % 6 == 0) file[at] = static_cast<uint8_t>(rng());
+                    }
+                    break;
+                default:  // a run of bytes set to one value
+                {
+                    size_t at = rng() % file.size();
+                    size_t n = std::min<size_t>(file.size() - at, 1 + rng() % 64);
+                    std::fill_n(file.begin() + static_cast<long>(at), n,
+                                static_cast<uint8_t>(rng()));
+                    break;
+                }
+            }
+            PicturePtr pic = load(file);
+            if (!pic) continue;
+            ++loaded;
+            ASSERT_GE(pic->width, 1);
+            ASSERT_LE(pic->width, 2048);
+            ASSERT_GE(pic->height, 1);
+            ASSERT_LE(pic->height, 2048);
+            size_t set_size = static_cast<size_t>(pic->row_bytes) * pic->depth * pic->height;
+            ASSERT_EQ(pic->planes[0].size(), set_size);
+            ASSERT_EQ(pic->planes[1].size(), set_size);
+            ASSERT_EQ(pic->frame_count, static_cast<int>(pic->frames.size()));
+            for (const AnimFrame& f : pic->frames) {
+                ASSERT_LE(uint64_t{f.delta_offset} + f.delta_length, pic->file_size);
+                ASSERT_LE(uint64_t{f.frame_palette_offset} + f.frame_palette_length,
+                          pic->file_size);
+            }
+            picture_rewind(pic.get());
+            for (int n = -1; n <= pic->frame_count; ++n) {
+                picture_apply_frame(pic.get(), n);
+                picture_flip(pic.get());
+                picture_draw(pic.get(), frame.get());
+                picture_draw_keyed(pic.get(), frame.get());
+            }
+        }
+    }
+    EXPECT_GT(loaded, 100);  // most damage still leaves a picture to show
 }
 
 }  // namespace
