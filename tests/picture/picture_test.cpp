@@ -596,7 +596,19 @@ Bytes dlta(std::vector<uint32_t> offsets, const Bytes& data) {
     return concat({w.out, data});
 }
 
+// 63 bytes that would set the first byte of plane 0 if they were decoded: plane 0's
+// pointer leads to one unique run at offset 60.
+Bytes short_dlta() {
+    Bytes d(63, 0);
+    d[3] = 60;
+    d[60] = 1;
+    d[61] = 0x81;
+    d[62] = 0xF0;
+    return d;
+}
+
 TEST(AnimApply, DamagedDeltas) {
+    const Bytes short_delta = short_dlta();
     // Plane bytes after applying: plane 0 rows 0..3 then plane 1 rows 0..3, 2 bytes each.
     struct Case {
         const char* name;
@@ -626,7 +638,7 @@ TEST(AnimApply, DamagedDeltas) {
         {"same-run with its value ends the data normally",
          dlta({64}, {1, 0, 2, 0xAB}),
          {0xAB, 0, 0xAB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"63 bytes change nothing", Bytes(63, 0x81), Bytes(16, 0)},
+        {"63 bytes change nothing", short_delta, Bytes(16, 0)},
         {"op count 0 leaves a column",
          dlta({64}, {0, 1, 0x81, 0x5A}),
          {0, 0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -644,6 +656,7 @@ TEST(AnimApply, DamagedDeltas) {
 }
 
 TEST(AnimApply, FramePalettesAndFrameNumbers) {
+    const Bytes short_delta = short_dlta();
     Bytes frame_cmap = ilbm_cmap({0x112233, 0x445566});
     Bytes change = dlta({64}, {1, 0x81, 0xF0});
     struct Case {
@@ -654,7 +667,7 @@ TEST(AnimApply, FramePalettesAndFrameNumbers) {
     };
     const Case cases[] = {
         {"frame 0", change, 0, true, true},
-        {"63-byte DLTA still takes its palette", Bytes(63, 0x81), 0, false, true},
+        {"63-byte DLTA still takes its palette", short_delta, 0, false, true},
         {"n = -1 does nothing", change, -1, false, false},
         {"n = frame_count does nothing", change, 1, false, false},
         {"very large n does nothing", change, 0x7FFFFFFF, false, false},
