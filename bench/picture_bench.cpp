@@ -59,11 +59,11 @@ PicturePtr load(const Bytes& file) {
 }
 
 PicturePtr ilbm_picture(const IndexedImage& img, std::mt19937& rng) {
-    IlbmSpec spec;
-    spec.image = img;
-    spec.depth = 8;
-    spec.palette = bench_palette(rng);
-    return load(ilbm_file(spec));
+    IlbmContent content;
+    content.image = img;
+    content.depth = 8;
+    content.palette = bench_palette(rng);
+    return load(ilbm_file(content));
 }
 
 // Main picture: an ANIM of two 320 × 200 frames, so that a flip shows different pixels.
@@ -72,7 +72,7 @@ void set_up_scene() {
     std::mt19937 rng(1);
     engine_reset();
     engine.current_shot = std::make_unique<Shot>();
-    AnimSpec anim;
+    AnimContent anim;
     anim.first.image = scene(320, 200, rng);
     anim.first.palette = bench_palette(rng);
     IndexedImage second = anim.first.image;
@@ -187,7 +187,7 @@ BENCHMARK(BM_ComposeFade6)->UseManualTime();
 // (blocks of changed pixels): flip, then decode the next delta into the back set.
 void BM_AnimDeltaStep(benchmark::State& state) {
     std::mt19937 rng(2);
-    AnimSpec anim;
+    AnimContent anim;
     anim.first.image = scene(320, 200, rng);
     anim.first.palette = bench_palette(rng);
     IndexedImage img = anim.first.image;
@@ -221,12 +221,12 @@ BENCHMARK(BM_AnimDeltaStep);
 // Loading a 320 × 200 × 8 ByteRun1 ILBM file (from the page cache).
 void BM_IlbmLoad(benchmark::State& state) {
     std::mt19937 rng(3);
-    IlbmSpec spec;
-    spec.image = scene(320, 200, rng);
-    spec.palette = bench_palette(rng);
+    IlbmContent content;
+    content.image = scene(320, 200, rng);
+    content.palette = bench_palette(rng);
     TempDir dir("vornex-bench");
     std::string path = dir / "scene.iff";
-    write_file(path, ilbm_file(spec));
+    write_file(path, ilbm_file(content));
     for (auto _ : state) {
         PicturePtr pic = picture_load(path.c_str());
         benchmark::DoNotOptimize(pic.get());

@@ -8,10 +8,10 @@
 namespace {
 
 PicturePtr small_picture() {
-    IlbmSpec spec;
-    spec.image = IndexedImage(16, 2, 1);
-    spec.depth = 1;
-    Bytes file = ilbm_file(spec);
+    IlbmContent content;
+    content.image = IndexedImage(16, 2, 1);
+    content.depth = 1;
+    Bytes file = ilbm_file(content);
     return picture_load_bytes(file.data(), file.size());
 }
 

@@ -21,12 +21,12 @@ PicturePtr load(const Bytes& file) {
 
 PicturePtr make_picture(const IndexedImage& image, int depth, const std::vector<uint32_t>& palette,
                         std::optional<uint32_t> camg = std::nullopt) {
-    IlbmSpec spec;
-    spec.image = image;
-    spec.depth = depth;
-    spec.palette = palette;
-    spec.camg = camg;
-    PicturePtr pic = load(ilbm_file(spec));
+    IlbmContent content;
+    content.image = image;
+    content.depth = depth;
+    content.palette = palette;
+    content.camg = camg;
+    PicturePtr pic = load(ilbm_file(content));
     EXPECT_NE(pic, nullptr);
     return pic;
 }
@@ -367,12 +367,12 @@ TEST(PictureDraw, HoldAndModify) {
 TEST(PictureDraw, FollowsFlipsAndPaletteChanges) {
     std::mt19937 rng(13);
     IndexedImage a = random_image(320, 200, rng), b = random_image(320, 200, rng);
-    AnimSpec spec;
-    spec.first.image = a;
-    spec.first.palette = random_palette(rng);
-    spec.steps.push_back({b, 1, random_palette(rng)});
-    spec.steps.push_back({b, 1, random_palette(rng)});  // palette only
-    PicturePtr pic = load(anim_file(spec));
+    AnimContent content;
+    content.first.image = a;
+    content.first.palette = random_palette(rng);
+    content.steps.push_back({b, 1, random_palette(rng)});
+    content.steps.push_back({b, 1, random_palette(rng)});  // palette only
+    PicturePtr pic = load(anim_file(content));
     ASSERT_NE(pic, nullptr);
     ASSERT_EQ(pic->frame_count, 2);
 
@@ -450,12 +450,12 @@ TEST_F(EngineReset, ComposeFollowsEveryChange) {
         return make_picture(random_image(w, h, rng, 256, zero_share), 8, random_palette(rng), camg);
     };
     auto animation = [&]() {
-        AnimSpec spec;
-        spec.first.image = random_image(320, 200, rng);
-        spec.first.palette = random_palette(rng);
-        spec.steps.push_back({random_image(320, 200, rng), 1, random_palette(rng)});
-        spec.steps.push_back({random_image(320, 200, rng), 1, std::nullopt});
-        PicturePtr pic = load(anim_file(spec));
+        AnimContent content;
+        content.first.image = random_image(320, 200, rng);
+        content.first.palette = random_palette(rng);
+        content.steps.push_back({random_image(320, 200, rng), 1, random_palette(rng)});
+        content.steps.push_back({random_image(320, 200, rng), 1, std::nullopt});
+        PicturePtr pic = load(anim_file(content));
         EXPECT_NE(pic, nullptr);
         return pic;
     };

@@ -190,25 +190,25 @@ TEST(NetpbmOracle, IlbmtoppmReadsWhatThePlayerShows) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IlbmSpec spec;
+        IlbmContent content;
         int colours = 1 << c.depth;
-        spec.image = test_image(c.width, c.height, colours, rng);
-        spec.depth = c.depth;
+        content.image = test_image(c.width, c.height, colours, rng);
+        content.depth = c.depth;
         bool ham = c.camg && (*c.camg & 0x800);
-        spec.palette = random_palette(rng, c.camg && (*c.camg & 0x80) ? 32 : colours);
+        content.palette = random_palette(rng, c.camg && (*c.camg & 0x80) ? 32 : colours);
         if (ham) {
             // ilbmtoppm starts each row from black, the player from entry 0: begin every row
             // with a palette pixel.
-            spec.palette = ham_palette(rng);
+            content.palette = ham_palette(rng);
             for (int y = 0; y < c.height; ++y)
-                spec.image.set(0, y, static_cast<uint8_t>(y % 16));
+                content.image.set(0, y, static_cast<uint8_t>(y % 16));
         }
-        spec.camg = c.camg;
-        spec.compression = c.compression;
-        spec.masking = c.masking;
-        spec.cmap_4bit = c.cmap_4bit;
+        content.camg = c.camg;
+        content.compression = c.compression;
+        content.masking = c.masking;
+        content.cmap_4bit = c.cmap_4bit;
         std::string path = dir / "picture.iff";
-        ASSERT_TRUE(write_file(path, ilbm_file(spec)));
+        ASSERT_TRUE(write_file(path, ilbm_file(content)));
         RgbImage want = run_ilbmtoppm(path);
         if (ham) widen_ham_channels(&want);
         // ilbmtoppm takes a 4-bit CMAP as it is (0xF0 stays 0xF0); the player widens it.
@@ -328,11 +328,11 @@ TEST(FfmpegOracle, AnimationFramesMatch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int colours = 1 << c.depth;
-        AnimSpec spec;
-        spec.first.image = test_image(c.width, c.height, colours, rng);
-        spec.first.depth = c.depth;
-        spec.first.palette = random_palette(rng, colours);
-        IndexedImage image = spec.first.image;
+        AnimContent content;
+        content.first.image = test_image(c.width, c.height, colours, rng);
+        content.first.depth = c.depth;
+        content.first.palette = random_palette(rng, colours);
+        IndexedImage image = content.first.image;
         for (int s = 0; s < c.steps; ++s) {
             // A moving block of one colour plus scattered pixels.
             int bx = (s * 23) % c.width, by = (s * 17) % c.height;
@@ -348,10 +348,10 @@ TEST(FfmpegOracle, AnimationFramesMatch) {
             }
             std::optional<std::vector<uint32_t>> palette;
             if (c.frame_palettes && s != 2) palette = random_palette(rng, colours);
-            spec.steps.push_back({image, static_cast<uint32_t>(1 + s), palette});
+            content.steps.push_back({image, static_cast<uint32_t>(1 + s), palette});
         }
         std::string path = dir / "anim.iff";
-        ASSERT_TRUE(write_file(path, anim_file(spec)));
+        ASSERT_TRUE(write_file(path, anim_file(content)));
         std::vector<RgbImage> want = run_ffmpeg(dir, path);
         ASSERT_EQ(want.size(), static_cast<size_t>(c.steps) + 1);
 

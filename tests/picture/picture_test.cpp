@@ -108,13 +108,13 @@ TEST(PictureLoad, RejectsWhatCannotBeDecoded) {
 TEST(PictureLoad, ReadsFilesAndFailsOnMissingOnes) {
     TempDir dir;
     std::mt19937 rng(1);
-    IlbmSpec spec;
-    spec.image = random_image(33, 7, rng, 32);
-    spec.depth = 5;
-    ASSERT_TRUE(write_file(dir / "pic.iff", ilbm_file(spec)));
+    IlbmContent content;
+    content.image = random_image(33, 7, rng, 32);
+    content.depth = 5;
+    ASSERT_TRUE(write_file(dir / "pic.iff", ilbm_file(content)));
     PicturePtr pic = picture_load((dir / "pic.iff").c_str());
     ASSERT_NE(pic, nullptr);
-    expect_set_shows(*pic, 0, spec.image, 5);
+    expect_set_shows(*pic, 0, content.image, 5);
     EXPECT_EQ(picture_load((dir / "missing.iff").c_str()), nullptr);
     EXPECT_EQ(picture_load(dir.str().c_str()), nullptr);
     picture_free(pic);
@@ -274,11 +274,11 @@ TEST(PictureLoad, DisplayFlagsFromCamgDepthAndSize) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
                      std::to_string(c.depth) + " camg " +
                      (c.camg ? std::to_string(*c.camg) : std::string("none")));
-        IlbmSpec spec;
-        spec.image = IndexedImage(c.width, c.height);
-        spec.depth = c.depth;
-        spec.camg = c.camg;
-        PicturePtr pic = load(ilbm_file(spec));
+        IlbmContent content;
+        content.image = IndexedImage(c.width, c.height);
+        content.depth = c.depth;
+        content.camg = c.camg;
+        PicturePtr pic = load(ilbm_file(content));
         ASSERT_NE(pic, nullptr);
         EXPECT_EQ(pic->ham, c.ham);
         EXPECT_EQ(pic->half_brite, c.half_brite);
@@ -302,12 +302,12 @@ TEST(PictureLoad, ExtraHalfBriteHalvesTheFirst32Entries) {
         colours[i] = (0xFF0100u + static_cast<uint32_t>(i) * 0x030507) & 0xFFFFFF;
     for (int depth : {5, 6}) {
         SCOPED_TRACE(depth);
-        IlbmSpec spec;
-        spec.image = IndexedImage(16, 1);
-        spec.depth = depth;
-        spec.palette = colours;
-        spec.camg = 0x80;
-        PicturePtr pic = load(ilbm_file(spec));
+        IlbmContent content;
+        content.image = IndexedImage(16, 1);
+        content.depth = depth;
+        content.palette = colours;
+        content.camg = 0x80;
+        PicturePtr pic = load(ilbm_file(content));
         ASSERT_NE(pic, nullptr);
         for (int i = 0; i < 32; ++i)
             EXPECT_EQ(pic->palette[i], colours[i]);
@@ -335,15 +335,15 @@ TEST(PictureLoad, BodyRoundTripsThroughEveryLayout) {
                      std::to_string(c.depth) + " compression " + std::to_string(c.compression) +
                      " masking " + std::to_string(c.masking));
         for (bool blocky : {false, true}) {
-            IlbmSpec spec;
-            spec.image = blocky ? blocky_image(c.width, c.height, rng)
-                                : random_image(c.width, c.height, rng);
-            spec.depth = c.depth;
-            spec.compression = c.compression;
-            spec.masking = c.masking;
-            PicturePtr pic = load(ilbm_file(spec));
+            IlbmContent content;
+            content.image = blocky ? blocky_image(c.width, c.height, rng)
+                                   : random_image(c.width, c.height, rng);
+            content.depth = c.depth;
+            content.compression = c.compression;
+            content.masking = c.masking;
+            PicturePtr pic = load(ilbm_file(content));
             ASSERT_NE(pic, nullptr);
-            expect_set_shows(*pic, 0, spec.image, c.depth);
+            expect_set_shows(*pic, 0, content.image, c.depth);
             EXPECT_EQ(pic->planes[1], pic->planes[0]);
         }
     }
@@ -437,14 +437,14 @@ TEST(PictureLoad, ShortOrDamagedBodies) {
 }
 
 // An ANIM of `frames` images (8 planes) built by the writer.
-AnimSpec anim_of(const std::vector<IndexedImage>& frames, bool double_buffered = true) {
-    AnimSpec spec;
-    spec.first.image = frames[0];
-    spec.first.depth = 8;
-    spec.double_buffered = double_buffered;
+AnimContent anim_of(const std::vector<IndexedImage>& frames, bool double_buffered = true) {
+    AnimContent content;
+    content.first.image = frames[0];
+    content.first.depth = 8;
+    content.double_buffered = double_buffered;
     for (size_t i = 1; i < frames.size(); ++i)
-        spec.steps.push_back({frames[i], 1, std::nullopt});
-    return spec;
+        content.steps.push_back({frames[i], 1, std::nullopt});
+    return content;
 }
 
 TEST(AnimLoad, CountsFramesWithDelta) {
@@ -720,7 +720,7 @@ namespace {
 // frames apply and draw without touching memory outside it (the sanitized build checks).
 TEST(PictureLoad, DamagedFilesLoadSafely) {
     std::mt19937 rng(99);
-    IlbmSpec still;
+    IlbmContent still;
     still.image = blocky_image(100, 40, rng);
     still.palette = std::vector<uint32_t>(256, 0x123456);
     still.masking = 1;

@@ -49,9 +49,10 @@ Bytes ilbm_bmhd(int width, int height, int depth, uint8_t masking, uint8_t compr
     w.be16(static_cast<uint32_t>(width)).be16(static_cast<uint32_t>(height));
     w.be16(0).be16(0);  // position
     w.u8(static_cast<uint32_t>(depth)).u8(masking).u8(compression).u8(0);
-    w.be16(0);                                                                 // transparent colour
-    w.u8(10).u8(11);                                                           // aspect
-    w.be16(static_cast<uint32_t>(width)).be16(static_cast<uint32_t>(height));  // page
+    w.be16(0);        // transparent colour
+    w.u8(10).u8(11);  // pixel width : height
+    // Page size.
+    w.be16(static_cast<uint32_t>(width)).be16(static_cast<uint32_t>(height));
     return w.out;
 }
 
@@ -63,13 +64,13 @@ Bytes ilbm_cmap(const std::vector<uint32_t>& colours, bool four_bit) {
     return w.out;
 }
 
-Bytes ilbm_body(const IlbmSpec& spec) {
-    const IndexedImage& image = spec.image;
+Bytes ilbm_body(const IlbmContent& content) {
+    const IndexedImage& image = content.image;
     const size_t rb = static_cast<size_t>(ilbm_row_bytes(image.width));
     const size_t h = static_cast<size_t>(image.height);
-    Bytes planes = planar_planes(image, spec.depth);
+    Bytes planes = planar_planes(image, content.depth);
     Bytes mask;
-    if (spec.masking == 1) {
+    if (content.masking == 1) {
         IndexedImage opaque(image.width, image.height);
         for (size_t i = 0; i < image.pixels.size(); ++i)
             opaque.pixels[i] = image.pixels[i] != 0;
@@ -77,31 +78,31 @@ Bytes ilbm_body(const IlbmSpec& spec) {
     }
     ByteWriter w;
     auto put_row = [&](const uint8_t* row) {
-        if (spec.compression == 1) {
+        if (content.compression == 1) {
             w.raw(byterun1_pack(row, rb));
         } else {
             w.raw(row, rb);
         }
     };
     for (size_t y = 0; y < h; ++y) {
-        for (int p = 0; p < spec.depth; ++p)
+        for (int p = 0; p < content.depth; ++p)
             put_row(&planes[(static_cast<size_t>(p) * h + y) * rb]);
-        if (spec.masking == 1) put_row(&mask[y * rb]);
+        if (content.masking == 1) put_row(&mask[y * rb]);
     }
     return w.out;
 }
 
-Bytes ilbm_chunks(const IlbmSpec& spec) {
-    Bytes out = iff_chunk("BMHD", ilbm_bmhd(spec.image.width, spec.image.height, spec.depth,
-                                            spec.masking, spec.compression));
-    if (spec.palette)
-        out = concat({out, iff_chunk("CMAP", ilbm_cmap(*spec.palette, spec.cmap_4bit))});
-    if (spec.camg) out = concat({out, iff_chunk("CAMG", ByteWriter().be32(*spec.camg).out)});
-    return concat({out, iff_chunk("BODY", ilbm_body(spec))});
+Bytes ilbm_chunks(const IlbmContent& content) {
+    Bytes out = iff_chunk("BMHD", ilbm_bmhd(content.image.width, content.image.height,
+                                            content.depth, content.masking, content.compression));
+    if (content.palette)
+        out = concat({out, iff_chunk("CMAP", ilbm_cmap(*content.palette, content.cmap_4bit))});
+    if (content.camg) out = concat({out, iff_chunk("CAMG", ByteWriter().be32(*content.camg).out)});
+    return concat({out, iff_chunk("BODY", ilbm_body(content))});
 }
 
-Bytes ilbm_file(const IlbmSpec& spec) {
-    return iff_form("ILBM", ilbm_chunks(spec));
+Bytes ilbm_file(const IlbmContent& content) {
+    return iff_form("ILBM", ilbm_chunks(content));
 }
 
 namespace {
@@ -211,8 +212,8 @@ Bytes anim_frame_form(const Bytes& delta, uint32_t reltime,
     return iff_form("ILBM", concat({body, iff_chunk("DLTA", delta)}));
 }
 
-Bytes anim_file(const AnimSpec& spec) {
-    const IlbmSpec& first = spec.first;
+Bytes anim_file(const AnimContent& content) {
+    const IlbmContent& first = content.first;
     const int w = first.image.width;
     const int h = first.image.height;
     Bytes body = iff_form("ILBM", ilbm_chunks(first));
@@ -220,12 +221,12 @@ Bytes anim_file(const AnimSpec& spec) {
     Bytes buffers[2] = {planar_planes(first.image, first.depth),
                         planar_planes(first.image, first.depth)};
     int back = 1;
-    for (const AnimStep& step : spec.steps) {
+    for (const AnimStep& step : content.steps) {
         Bytes target = planar_planes(step.image, first.depth);
         Bytes delta = anim_delta(buffers[back], target, w, h, first.depth);
         body = concat({body, anim_frame_form(delta, step.reltime, step.palette, w, h)});
         buffers[back] = target;
-        if (spec.double_buffered) {
+        if (content.double_buffered) {
             back = 1 - back;
         } else {
             buffers[1 - back] = target;

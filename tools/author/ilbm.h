@@ -38,7 +38,7 @@ Bytes ilbm_bmhd(int width, int height, int depth, uint8_t masking, uint8_t compr
 // CMAP chunk data: three bytes per 0x00RRGGBB colour; `four_bit` keeps the upper nibbles only.
 Bytes ilbm_cmap(const std::vector<uint32_t>& colours, bool four_bit = false);
 
-struct IlbmSpec {
+struct IlbmContent {
     IndexedImage image;
     int depth = 8;                                 // planes written, 1..8
     std::optional<std::vector<uint32_t>> palette;  // CMAP entries; none: no CMAP chunk
@@ -48,14 +48,14 @@ struct IlbmSpec {
     std::optional<uint32_t> camg;
 };
 
-// BODY chunk data as the spec's compression and masking say.
-Bytes ilbm_body(const IlbmSpec& spec);
+// BODY chunk data as its compression and masking say.
+Bytes ilbm_body(const IlbmContent& content);
 
 // The chunks of the ILBM FORM body: BMHD, CMAP, CAMG, BODY (those that apply).
-Bytes ilbm_chunks(const IlbmSpec& spec);
+Bytes ilbm_chunks(const IlbmContent& content);
 
 // A whole ILBM file.
-Bytes ilbm_file(const IlbmSpec& spec);
+Bytes ilbm_file(const IlbmContent& content);
 
 // Byte Vertical Delta (DLTA chunk data) turning planes `from` into planes `to` (both in the
 // planar_planes layout). Unchanged planes get a 0 pointer; columns use skip, unique and same
@@ -71,8 +71,8 @@ struct AnimStep {
     std::optional<std::vector<uint32_t>> palette;  // CMAP of the frame's FORM
 };
 
-struct AnimSpec {
-    IlbmSpec first;               // the first frame
+struct AnimContent {
+    IlbmContent first;            // the first frame
     std::vector<AnimStep> steps;  // one delta frame each
     // Each delta changes the frame two before it (the usual double buffering); otherwise
     // the frame just before it.
@@ -84,4 +84,4 @@ Bytes anim_frame_form(const Bytes& delta, uint32_t reltime,
                       const std::optional<std::vector<uint32_t>>& palette, int width, int height);
 
 // A whole ANIM file: the first frame as an ILBM FORM, then one FORM per step.
-Bytes anim_file(const AnimSpec& spec);
+Bytes anim_file(const AnimContent& content);
