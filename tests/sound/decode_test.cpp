@@ -499,7 +499,9 @@ TEST(IndependentDecoders, VocMatchesFfmpegAndSox) {
         const std::string sx = dir / "sox.raw";
         std::vector<int16_t> by_sox = tool_decode(
             {"sox", "-V1", "-t", "voc", in, "-t", "raw", "-e", "signed", "-b", "16", sx}, sx);
-        if (!c.ffmpeg) ASSERT_EQ(std::count(by_sox.begin(), by_sox.end(), 32512), 0);
+        if (!c.ffmpeg) {
+            ASSERT_EQ(std::count(by_sox.begin(), by_sox.end(), 32512), 0);
+        }
         // The tools give the samples before the DC filter.
         EXPECT_EQ(ours[0].samples, filtered(by_sox, ours[0].rate)) << "sox";
         if (c.ffmpeg) {
