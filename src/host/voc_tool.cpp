@@ -1,5 +1,6 @@
 #include "host/voc_tool.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,20 +31,7 @@ int run_decode_voc_tool(const char* in_path, const char* out_path) {
     for (const SoundSegment& s : playlist)
         total += static_cast<uint64_t>(s.frames);
     const uint32_t rate = static_cast<uint32_t>(playlist.front().rate);
-
-    // The samples in playlist order, each segment once; repeat counts are ignored.
     const uint64_t data_bytes = 2 * total;
-    std::vector<uint8_t> data(static_cast<size_t>(data_bytes ? data_bytes : 2));
-    uint8_t* p = data.data();
-    for (SoundSegment& s : playlist) {
-        for (int32_t k = 0; k < s.frames; ++k) {
-            const uint16_t v = static_cast<uint16_t>(s.samples[static_cast<size_t>(k)]);
-            *p++ = static_cast<uint8_t>(v);
-            *p++ = static_cast<uint8_t>(v >> 8);
-        }
-        s.samples = {};
-    }
-    playlist.clear();
 
     uint8_t h[44];
     std::memcpy(h, "RIFF", 4);
@@ -61,9 +49,17 @@ int run_decode_voc_tool(const char* in_path, const char* out_path) {
 
     std::FILE* f = std::fopen(out_path, "wb");
     if (!f) return 1;
-    const size_t length = static_cast<size_t>(data_bytes);
     bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h;
-    ok = ok && (length == 0 || std::fwrite(data.data(), 1, length, f) == length);
+    // The samples of every segment in playlist order, each once: repeat counts are ignored.
+    for (SoundSegment& s : playlist) {
+        if (!ok) break;
+        const size_t n = static_cast<size_t>(s.frames);
+        if constexpr (std::endian::native == std::endian::big)
+            for (size_t k = 0; k < n; ++k)
+                s.samples[k] = static_cast<int16_t>((static_cast<uint16_t>(s.samples[k]) >> 8) |
+                                                    (static_cast<uint16_t>(s.samples[k]) << 8));
+        ok = n == 0 || std::fwrite(s.samples.data(), sizeof(int16_t), n, f) == n;
+    }
     // A write that did not reach the disk is a failure, not a conversion.
     ok = std::fclose(f) == 0 && ok;
     return ok ? 0 : 1;

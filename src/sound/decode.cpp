@@ -1,5 +1,6 @@
 #include "sound/decode.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -54,43 +55,97 @@ constexpr int8_t ADPCM2_DELTA[24] = {0, 1,  0,  -1,  1, 3,  -1, -3,  2,  6,  -2,
 constexpr int8_t ADPCM2_ADJUST[24] = {0,  4, 0,  4, -4, 4, -4, 4, -4, 4, -4, 4,
                                       -4, 4, -4, 4, -4, 4, -4, 4, -4, 0, -4, 0};
 
-struct AdpcmState {
-    int32_t ref;
-    uint32_t step;
+// The step value depends only on the codes, never on the reference value, so a whole data
+// byte is decoded with one look-up: for each step value and byte, the deltas of its codes and
+// the step value that follows. Starting from 0, the step values stay multiples of `Unit`
+// below `Unit * States` (checked when the tables are built), so a state is step / Unit.
+template <int Codes>
+struct AdpcmByte {
+    int8_t delta[Codes];
+    uint8_t next_state;
 };
 
-template <int Highest>
-inline int16_t adpcm_code(AdpcmState& st, uint32_t code, const int8_t* delta,
-                          const int8_t* adjust) {
-    uint32_t index = code + st.step;
-    if (index > static_cast<uint32_t>(Highest)) index = Highest;
-    int32_t r = st.ref + delta[index];
-    st.ref = r < 0 ? 0 : (r > 255 ? 255 : r);
-    st.step = (st.step + static_cast<uint8_t>(adjust[index])) & 0xFF;
-    return from_u8(static_cast<uint8_t>(st.ref));
+template <int Codes, size_t States>
+using AdpcmByteTable = std::array<std::array<AdpcmByte<Codes>, 256>, States>;
+
+constexpr uint32_t adpcm_byte_code(int codes, uint32_t b, int n) {
+    if (codes == 2) return n == 0 ? b >> 4 : b & 15;
+    if (codes == 3) return n == 0 ? b >> 5 : (n == 1 ? (b >> 2) & 7 : (b & 3) << 1);
+    return (b >> (6 - 2 * n)) & 3;
+}
+
+// Walks every byte from every state; true when each step value that follows is again a
+// state's step value.
+template <int Codes, size_t States, uint32_t Unit>
+constexpr bool adpcm_states_closed(const int8_t* adjust, uint32_t highest) {
+    for (uint32_t state = 0; state < States; ++state) {
+        for (uint32_t b = 0; b < 256; ++b) {
+            uint32_t step = state * Unit;
+            for (int n = 0; n < Codes; ++n) {
+                uint32_t index = adpcm_byte_code(Codes, b, n) + step;
+                if (index > highest) index = highest;
+                step = (step + static_cast<uint8_t>(adjust[index])) & 0xFF;
+            }
+            if (step % Unit != 0 || step / Unit >= States) return false;
+        }
+    }
+    return true;
+}
+
+template <int Codes, size_t States, uint32_t Unit>
+constexpr AdpcmByteTable<Codes, States> adpcm_byte_table(const int8_t* delta, const int8_t* adjust,
+                                                         uint32_t highest) {
+    AdpcmByteTable<Codes, States> table{};
+    for (uint32_t state = 0; state < States; ++state) {
+        for (uint32_t b = 0; b < 256; ++b) {
+            uint32_t step = state * Unit;
+            AdpcmByte<Codes>& entry = table[state][b];
+            for (int n = 0; n < Codes; ++n) {
+                uint32_t index = adpcm_byte_code(Codes, b, n) + step;
+                if (index > highest) index = highest;
+                entry.delta[n] = delta[index];
+                step = (step + static_cast<uint8_t>(adjust[index])) & 0xFF;
+            }
+            entry.next_state = static_cast<uint8_t>(step / Unit);
+        }
+    }
+    return table;
+}
+
+static_assert(adpcm_states_closed<2, 4, 16>(ADPCM4_ADJUST, 63));
+static_assert(adpcm_states_closed<3, 5, 8>(ADPCM26_ADJUST, 39));
+static_assert(adpcm_states_closed<4, 6, 4>(ADPCM2_ADJUST, 23));
+constexpr auto ADPCM4_BYTES = adpcm_byte_table<2, 4, 16>(ADPCM4_DELTA, ADPCM4_ADJUST, 63);
+constexpr auto ADPCM26_BYTES = adpcm_byte_table<3, 5, 8>(ADPCM26_DELTA, ADPCM26_ADJUST, 39);
+constexpr auto ADPCM2_BYTES = adpcm_byte_table<4, 6, 4>(ADPCM2_DELTA, ADPCM2_ADJUST, 23);
+
+template <int Codes, size_t States>
+void decode_adpcm_bytes(const AdpcmByteTable<Codes, States>& table, const uint8_t* data,
+                        size_t size, int16_t* out) {
+    int32_t ref = data[0];
+    uint32_t state = 0;
+    *out++ = from_u8(data[0]);
+    for (size_t k = 1; k < size; ++k) {
+        const AdpcmByte<Codes>& m = table[state][data[k]];
+        for (int n = 0; n < Codes; ++n) {
+            int32_t r = ref + m.delta[n];
+            r = r < 0 ? 0 : r;
+            ref = r > 255 ? 255 : r;
+            *out++ = from_u8(static_cast<uint8_t>(ref));
+        }
+        state = m.next_state;
+    }
 }
 
 void decode_adpcm(SampleBuffer& buffer, const uint8_t* data, size_t size, int32_t packing) {
     const size_t per_byte = packing == VOC_PACK_ADPCM4 ? 2 : (packing == VOC_PACK_ADPCM26 ? 3 : 4);
     int16_t* out = buffer_extend(buffer, 1 + (size - 1) * per_byte);
-    AdpcmState st{data[0], 0};
-    *out++ = from_u8(data[0]);
-    for (size_t k = 1; k < size; ++k) {
-        const uint32_t b = data[k];
-        if (packing == VOC_PACK_ADPCM4) {
-            *out++ = adpcm_code<63>(st, b >> 4, ADPCM4_DELTA, ADPCM4_ADJUST);
-            *out++ = adpcm_code<63>(st, b & 15, ADPCM4_DELTA, ADPCM4_ADJUST);
-        } else if (packing == VOC_PACK_ADPCM26) {
-            *out++ = adpcm_code<39>(st, b >> 5, ADPCM26_DELTA, ADPCM26_ADJUST);
-            *out++ = adpcm_code<39>(st, (b >> 2) & 7, ADPCM26_DELTA, ADPCM26_ADJUST);
-            *out++ = adpcm_code<39>(st, (b & 3) << 1, ADPCM26_DELTA, ADPCM26_ADJUST);
-        } else {
-            *out++ = adpcm_code<23>(st, b >> 6, ADPCM2_DELTA, ADPCM2_ADJUST);
-            *out++ = adpcm_code<23>(st, (b >> 4) & 3, ADPCM2_DELTA, ADPCM2_ADJUST);
-            *out++ = adpcm_code<23>(st, (b >> 2) & 3, ADPCM2_DELTA, ADPCM2_ADJUST);
-            *out++ = adpcm_code<23>(st, b & 3, ADPCM2_DELTA, ADPCM2_ADJUST);
-        }
-    }
+    if (packing == VOC_PACK_ADPCM4)
+        decode_adpcm_bytes(ADPCM4_BYTES, data, size, out);
+    else if (packing == VOC_PACK_ADPCM26)
+        decode_adpcm_bytes(ADPCM26_BYTES, data, size, out);
+    else
+        decode_adpcm_bytes(ADPCM2_BYTES, data, size, out);
 }
 
 // Decoder state for one Creative Voice File.

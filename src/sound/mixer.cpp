@@ -41,27 +41,48 @@ void advance_play(MixerChannel& ch, const SoundSegment& s) {
     }
 }
 
-// Adds `count` output frames of channel `ch` to `out` (interleaved stereo floats).
+// Adds `count` output frames of channel `ch` to `out` (interleaved stereo floats). Frames of
+// one play run through a tight loop; the bookkeeping happens when a play ends.
 void mix_channel(MixerChannel& ch, float* out, int32_t count) {
     const float volume = ch.volume;
-    for (int32_t f = 0; f < count && ch.active; ++f) {
+    int32_t f = 0;
+    while (f < count && ch.active) {
         const SoundSegment& s = ch.segments[static_cast<size_t>(ch.index)];
         if (s.frames > 0) {
             const int16_t* data = s.samples.data();
-            const int64_t i = static_cast<int64_t>(ch.position);
-            const double frac = ch.position - static_cast<double>(i);
-            const int64_t j = i + 1 < s.frames ? i + 1 : i;
-            float left, right;
+            const double step = s.rate / 44100.0;
+            const double end = static_cast<double>(s.frames);
+            const int64_t last = s.frames - 1;
+            double pos = ch.position;
             if (s.channels == 2) {
-                left = static_cast<float>(data[2 * i] * (1.0 - frac) + data[2 * j] * frac);
-                right = static_cast<float>(data[2 * i + 1] * (1.0 - frac) + data[2 * j + 1] * frac);
+                do {
+                    const int64_t i = static_cast<int64_t>(pos);
+                    const double frac = pos - static_cast<double>(i);
+                    const int64_t j = i < last ? i + 1 : i;
+                    const float left =
+                        static_cast<float>(data[2 * i] * (1.0 - frac) + data[2 * j] * frac);
+                    const float right =
+                        static_cast<float>(data[2 * i + 1] * (1.0 - frac) + data[2 * j + 1] * frac);
+                    out[2 * f] += volume * left;
+                    out[2 * f + 1] += volume * right;
+                    pos += step;
+                    ++f;
+                } while (f < count && pos < end);
             } else {
-                left = static_cast<float>(data[i] * (1.0 - frac) + data[j] * frac);
-                right = left;
+                do {
+                    const int64_t i = static_cast<int64_t>(pos);
+                    const double frac = pos - static_cast<double>(i);
+                    const int64_t j = i < last ? i + 1 : i;
+                    const float v = static_cast<float>(data[i] * (1.0 - frac) + data[j] * frac);
+                    out[2 * f] += volume * v;
+                    out[2 * f + 1] += volume * v;
+                    pos += step;
+                    ++f;
+                } while (f < count && pos < end);
             }
-            out[2 * f] += volume * left;
-            out[2 * f + 1] += volume * right;
-            ch.position += s.rate / 44100.0;
+            ch.position = pos;
+        } else {
+            ++f;  // an empty segment takes one silent output frame per play
         }
         advance_play(ch, s);
     }
