@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -278,8 +279,8 @@ TEST_F(MixerTest, PlayStopAndShutdownWithoutDevice) {
     }
 }
 
-// Runs a test body with SDL's audio driver switched to `driver` (the test runner chooses
-// "dummy"), restoring the environment afterwards.
+// Sets environment variables for SDL (the test runner chooses the "dummy" audio driver),
+// restoring them afterwards.
 class DriverScope {
   public:
     explicit DriverScope(const std::vector<std::pair<const char*, std::string>>& vars) {
@@ -357,6 +358,21 @@ TEST(MixerDevice, CallbackOutputReachesTheDiskDriverFile) {
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), out.begin() + first));
     for (size_t k = first + samples.size(); k < out.size(); ++k)
         ASSERT_EQ(out[k], 0);
+}
+
+TEST(MixerDevice, FailureToOpenIsLoggedAndPlayGoesOnSilently) {
+    DriverScope env({{"SDL_AUDIODRIVER", std::string("no-such-driver")}});
+    ASSERT_EQ(SDL_Init(0), 0);
+    mixer_shutdown();
+    ::testing::internal::CaptureStderr();
+    mixer_open(true);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.rfind("audio: ", 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+    EXPECT_EQ(mixer.device, 0u);
+    EXPECT_FLOAT_EQ(mixer.channels[MIXER_CD].volume, 1.0f);
+    mixer_shutdown();
+    SDL_Quit();
 }
 
 // Plays and stops playlists from this thread while SDL's audio thread runs the callback
