@@ -91,19 +91,51 @@ void aligned_free(void* p) noexcept {
 }
 }  // namespace
 
-void* operator new(size_t size) { return new_or_die(size); }
-void* operator new[](size_t size) { return new_or_die(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return new_or_die(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return new_or_die(size); }
-void* operator new(size_t size, std::align_val_t a) { return aligned_new_or_die(size, a); }
-void* operator new[](size_t size, std::align_val_t a) { return aligned_new_or_die(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { aligned_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { aligned_free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { aligned_free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { aligned_free(p); }
+void* operator new(size_t size) {
+    return new_or_die(size);
+}
+void* operator new[](size_t size) {
+    return new_or_die(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return new_or_die(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return new_or_die(size);
+}
+void* operator new(size_t size, std::align_val_t a) {
+    return aligned_new_or_die(size, a);
+}
+void* operator new[](size_t size, std::align_val_t a) {
+    return aligned_new_or_die(size, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    aligned_free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    aligned_free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    aligned_free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    aligned_free(p);
+}
