@@ -623,6 +623,7 @@ TEST(ReadDtv3Shot, DamagedFilesAreMisreadNeverOverrun) {
     a.cd = DraftCd{};
     draft.events = {hotspot(0, 0, 9, 9, {a, a}), timer_event(1, 0, {a})};
     const Bytes good = dtv3_shot(draft);
+    ASSERT_NE(read(good), nullptr);
 
     // Every truncation.
     for (size_t n = 0; n <= good.size(); ++n) {
