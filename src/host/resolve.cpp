@@ -56,8 +56,12 @@ void load_name_table(NameMap& map, const char* table_name, char separator) {
     uint64_t size = 0;
     FileBuffer buffer = load_whole_file(path, &size);
     if (!buffer) return;
-    const char* bytes = reinterpret_cast<const char*>(buffer.get());
-    std::string_view text(bytes, strnlen(bytes, size));  // a NUL byte ends the text
+    parse_name_table(map, std::string_view(reinterpret_cast<const char*>(buffer.get()), size),
+                     separator);
+}
+
+void parse_name_table(NameMap& map, std::string_view text, char separator) {
+    text = text.substr(0, text.find('\0'));
     while (!text.empty()) {
         size_t end = text.find_first_of("\r\n");
         std::string_view line = text.substr(0, end);
