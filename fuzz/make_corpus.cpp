@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "author/files.h"
+#include "author/shot.h"
 #include "targets.h"
 
 namespace {
@@ -20,6 +21,33 @@ Bytes args(const std::vector<std::string>& list) {
         out.push_back(0);
     }
     return out;
+}
+
+Bytes dtv3_seed() {
+    DraftShot draft;
+    draft.graphics.picture = "ROOM.ANM";
+    draft.audio = DraftAudio{"RAIN.VOC"};
+    draft.cd = DraftCd{2, 3, 0, 1, 0, 0, 2, 0};
+    DraftAvenue avenue = go_to("HALL", 2);
+    avenue.frame_mask = Bytes{0xF0};
+    avenue.audio = DraftAudio{"CLICK.VOC"};
+    avenue.cd = DraftCd{};
+    draft.events = {hotspot(1, 2, 30, 40, {avenue, avenue_doing(3, 1)}),
+                    timer_event(2, 5, {go_to("GARDEN")})};
+    return dtv3_shot(draft);
+}
+
+Bytes ver2_seed() {
+    Ver2Draft draft;
+    draft.header.picture = "HALL.ANM";
+    draft.header.sound = "DRIP.VOC";
+    draft.header.repeat = 2;
+    draft.header.timer_avenue = "^GARDEN";
+    draft.header.timer_seconds = 3;
+    draft.cd = Ver2Cd{.track = 4, .start_minute = 1, .end_second = '0'};
+    draft.back = {"^Return", "!EDITOR"};
+    draft.animation = Ver2Animation{2, 3};
+    return ver2_shot(draft);
 }
 
 }  // namespace
@@ -39,6 +67,8 @@ int main(int argc, char** argv) {
         {"name_tables/map", text("french\nTITLE=pics/title.iff\nTALK=LANGUAGE_DIR:talk.voc\n"
                                  "title\ntalk\nunique.iff\ntwice.iff\nC:\\x\n")},
         {"name_tables/music", text("THEME !music\\theme.voc\r\n\r\nTHEME\n")},
+        {"shot_files/dtv3", dtv3_seed()},
+        {"shot_files/ver2", ver2_seed()},
     };
     for (const auto& [name, data] : seeds) {
         if (!write_file(dir + "/" + name, data)) {

@@ -7,6 +7,7 @@
 
 int fuzz_command_line(const uint8_t* data, size_t size);
 int fuzz_name_tables(const uint8_t* data, size_t size);
+int fuzz_shot_files(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name;  // also the directory name of its corpus and regression inputs
@@ -16,6 +17,7 @@ struct FuzzTarget {
 inline constexpr FuzzTarget kFuzzTargets[] = {
     {"command_line", fuzz_command_line},
     {"name_tables", fuzz_name_tables},
+    {"shot_files", fuzz_shot_files},
 };
 
 // Defines the libFuzzer entry point for one target in its own binary.
