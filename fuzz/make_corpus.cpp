@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "author/cue.h"
 #include "author/files.h"
 #include "author/shot.h"
+#include "author/sound.h"
 #include "targets.h"
 
 namespace {
@@ -50,6 +52,38 @@ Bytes ver2_seed() {
     return ver2_shot(draft);
 }
 
+// One Creative Voice File per block type and packing.
+std::vector<std::pair<std::string, Bytes>> voc_seeds() {
+    Bytes pcm;
+    for (int i = 0; i < 64; ++i)
+        pcm.push_back(static_cast<uint8_t>(128 + (i % 16) * 5));
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    for (int packing = 0; packing <= 3; ++packing) {
+        VocWriter v;
+        v.sound(voc_time_constant(11025), static_cast<uint8_t>(packing),
+                packing ? creative_adpcm_encode(pcm, packing) : pcm)
+            .terminator();
+        seeds.push_back({"sound_files/voc_packing" + std::to_string(packing), v.bytes()});
+    }
+    VocWriter blocks;
+    blocks.text("title")
+        .marker(1)
+        .repeat_start(2)
+        .sound(voc_time_constant(8000), 0, pcm)
+        .continuation(pcm)
+        .repeat_end()
+        .silence(99, voc_time_constant(8000))
+        .extended(voc_extended_time_constant(22050, 2), 0, 1)
+        .sound(0, 0, pcm)
+        .new_format(22050, 16, 1, 4, pcm16_bytes({1, -1, 300, -300}))
+        .new_format(22050, 8, 1, 2, pcm)
+        .terminator();
+    seeds.push_back({"sound_files/voc_blocks", blocks.bytes()});
+    seeds.push_back({"sound_files/8svx", svx_file(8363, 32768, Bytes(pcm.begin(), pcm.end()))});
+    seeds.push_back({"sound_files/plain", plain_sample_file(64, 22, pcm)});
+    return seeds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,8 +102,17 @@ int main(int argc, char** argv) {
                                  "title\ntalk\nunique.iff\ntwice.iff\nC:\\x\n")},
         {"name_tables/music", text("THEME !music\\theme.voc\r\n\r\nTHEME\n")},
         {"shot_files/dtv3", dtv3_seed()},
+        {"cue_sheet/bin", text("REM bin image\nFILE \"disc.bin\" BINARY\n  TRACK 01 MODE1/2352\n"
+                               "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:00:30\n"
+                               "    INDEX 01 00:00:40\n  TRACK 03 AUDIO\n"
+                               "    INDEX 01 00:01:05\n")},
+        {"cue_sheet/wave",
+         text("FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+              "FILE b.wav WAVE\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n")},
         {"shot_files/ver2", ver2_seed()},
     };
+    for (auto& seed : voc_seeds())
+        seeds.push_back(std::move(seed));
     for (const auto& [name, data] : seeds) {
         if (!write_file(dir + "/" + name, data)) {
             std::fprintf(stderr, "make_corpus: cannot write %s/%s\n", dir.c_str(), name.c_str());
