@@ -58,15 +58,11 @@ struct ByteCursor {
     uint16_t be16_at(size_t off) const {
         return static_cast<uint16_t>((u8_at(off) << 8) | u8_at(off + 1));
     }
-    uint32_t be32_at(size_t off) const {
-        return (uint32_t{be16_at(off)} << 16) | be16_at(off + 2);
-    }
+    uint32_t be32_at(size_t off) const { return (uint32_t{be16_at(off)} << 16) | be16_at(off + 2); }
     uint16_t le16_at(size_t off) const {
         return static_cast<uint16_t>(u8_at(off) | (u8_at(off + 1) << 8));
     }
-    uint32_t le32_at(size_t off) const {
-        return le16_at(off) | (uint32_t{le16_at(off + 2)} << 16);
-    }
+    uint32_t le32_at(size_t off) const { return le16_at(off) | (uint32_t{le16_at(off + 2)} << 16); }
     // True when the four bytes at `off` lie inside the window and equal `tag`.
     bool tag_at(size_t off, const char* tag) const {
         return off <= size && size - off >= 4 && std::memcmp(data + off, tag, 4) == 0;

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "host/options.h"
+#include "host/voc_tool.h"
 
 int vornex_main(int argc, const char* const* argv) {
     Options options;
@@ -10,8 +11,7 @@ int vornex_main(int argc, const char* const* argv) {
         case CommandLine::exit_failed:
             return 1;
         case CommandLine::decode_voc:
-            std::fprintf(stderr, "vornex: --decode-voc is not built yet\n");
-            return 1;
+            return run_decode_voc_tool(argv[2], argv[3]);
         case CommandLine::run_player:
             break;
     }

@@ -1,3 +1,5 @@
 #include "host/options.h"
 
-int main(int argc, char** argv) { return vornex_main(argc, argv); }
+int main(int argc, char** argv) {
+    return vornex_main(argc, argv);
+}

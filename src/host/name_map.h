@@ -9,7 +9,8 @@
 
 struct NameMapSlot {
     bool used = false;
-    std::string key;  // lower-cased
+    uint32_t hash = 0;  // name_map_hash of the key
+    std::string key;    // lower-cased
     std::string value;
 };
 

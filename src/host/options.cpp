@@ -108,7 +108,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, Options* optio
         } else if (std::strncmp(arg, kLanguageDir, sizeof kLanguageDir - 1) == 0) {
             std::string name(arg + sizeof kLanguageDir - 1);
             if (name.size() > 63) name.resize(63);
-            while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+            while (!name.empty() && (name.back() == '/' || name.back() == '\\'))
+                name.pop_back();
             options->language = name;
         } else if (arg[0] == '-' && (arg[1] == 'c' || arg[1] == 'C')) {
             // "-c..." arguments are skipped without a word.

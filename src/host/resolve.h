@@ -22,6 +22,9 @@ void set_game_language(std::string_view language);
 // first `separator`; the first definition of a key wins.
 void load_name_table(NameMap& map, const char* table_name, char separator);
 
+// Adds the entries of a table's text (up to its end or a NUL byte) to `map`.
+void parse_name_table(NameMap& map, std::string_view text, char separator);
+
 // Backslashes become "/", leading and repeated slashes vanish; at most 511 characters.
 void normalize_rel_path(std::string_view path, char (&out)[512]);
 

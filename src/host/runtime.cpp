@@ -23,7 +23,10 @@ void fatal_error(const char* format, ...) {
     std::vfprintf(stderr, format, args);
     va_end(args);
     std::fputc('\n', stderr);
-    std::exit(1);
+    // Streams are flushed and nothing else is torn down: no destructor runs while the audio
+    // thread may still be playing.
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void* alloc_or_die(uint64_t size) {
@@ -91,19 +94,51 @@ void aligned_free(void* p) noexcept {
 }
 }  // namespace
 
-void* operator new(size_t size) { return new_or_die(size); }
-void* operator new[](size_t size) { return new_or_die(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return new_or_die(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return new_or_die(size); }
-void* operator new(size_t size, std::align_val_t a) { return aligned_new_or_die(size, a); }
-void* operator new[](size_t size, std::align_val_t a) { return aligned_new_or_die(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { aligned_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { aligned_free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { aligned_free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { aligned_free(p); }
+void* operator new(size_t size) {
+    return new_or_die(size);
+}
+void* operator new[](size_t size) {
+    return new_or_die(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return new_or_die(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return new_or_die(size);
+}
+void* operator new(size_t size, std::align_val_t a) {
+    return aligned_new_or_die(size, a);
+}
+void* operator new[](size_t size, std::align_val_t a) {
+    return aligned_new_or_die(size, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    aligned_free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    aligned_free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    aligned_free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    aligned_free(p);
+}

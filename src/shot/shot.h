@@ -93,11 +93,11 @@ struct ShotEvent {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
-    int32_t point_count = 0;            // points announced by the event record
-    std::vector<HotspotPoint> points;   // the polygon; empty when absent
+    int32_t point_count = 0;           // points announced by the event record
+    std::vector<HotspotPoint> points;  // the polygon; empty when absent
     int32_t delay_seconds = 0;
     int32_t delay_tenths = 0;
-    std::vector<Avenue> avenues;        // in file order
+    std::vector<Avenue> avenues;  // in file order
 
     const Avenue* first_avenue() const { return avenues.empty() ? nullptr : &avenues.front(); }
 };
@@ -117,3 +117,19 @@ struct Shot {
 };
 
 using ShotPtr = std::unique_ptr<Shot>;
+
+// Reads the shot file that `name` resolves to (either variant) and returns the new shot, whose
+// `name` is `name` cut to 65 characters. On failure writes "shot: cannot load '<name>'" and
+// returns none. When `resolved_path` is given it receives the resolved file path (empty when
+// the name did not resolve).
+ShotPtr shot_read(const char* name, std::string* resolved_path = nullptr);
+
+// Releases a shot and everything it owns, leaving `shot` empty; an empty pointer is ignored.
+void shot_free(ShotPtr& shot);
+
+// Parses an IFF "DTV3" shot file. None when it has no usable GRPH or INPT chunk or is too
+// short.
+ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length);
+
+// Parses a "VER2SHOT" shot file; any file of at least 282 bytes gives a shot (shorter: none).
+ShotPtr read_ver2_shot(const uint8_t* bytes, size_t length);

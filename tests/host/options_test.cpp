@@ -40,7 +40,8 @@ struct Parsed {
 Parsed parse(std::vector<std::string> args) {
     args.insert(args.begin(), "vornex");
     std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
     Parsed p;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -117,7 +118,8 @@ TEST(CommandLine, OptionsAcceptedAndTheirEffects) {
     };
     for (const Case& c : cases) {
         std::string joined;
-        for (const std::string& a : c.args) joined += "[" + a + "]";
+        for (const std::string& a : c.args)
+            joined += "[" + a + "]";
         SCOPED_TRACE(joined);
         Parsed p = parse(c.args);
         Options expected;
@@ -143,10 +145,14 @@ TEST(CommandLine, UnknownOptionsHelpAndTheConversionTool) {
         {{"--Trace"}, CommandLine::exit_failed, "unknown option: --Trace\n", true},
         {{"-"}, CommandLine::exit_failed, "unknown option: -\n", true},
         {{"--bogus", "-h"}, CommandLine::exit_failed, "unknown option: --bogus\n", true},
-        {{"--decode-voc", "in.voc"}, CommandLine::exit_failed, "unknown option: --decode-voc\n",
+        {{"--decode-voc", "in.voc"},
+         CommandLine::exit_failed,
+         "unknown option: --decode-voc\n",
          true},
-        {{"--trace", "--decode-voc", "a", "b"}, CommandLine::exit_failed,
-         "unknown option: --decode-voc\n", true},
+        {{"--trace", "--decode-voc", "a", "b"},
+         CommandLine::exit_failed,
+         "unknown option: --decode-voc\n",
+         true},
         {{"-h"}, CommandLine::exit_ok, "", true},
         {{"--help", "--bogus"}, CommandLine::exit_ok, "", true},
         {{"--trace", "--help"}, CommandLine::exit_ok, "", true},

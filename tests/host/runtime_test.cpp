@@ -28,8 +28,10 @@ TEST(LoadWholeFile, LoadsBytesWithSixteenZeroBytesAfterThem) {
         FileBuffer buf = load_whole_file(path.c_str(), &size);
         ASSERT_NE(buf, nullptr);
         EXPECT_EQ(size, c.content.size());
-        for (size_t i = 0; i < c.content.size(); ++i) EXPECT_EQ(buf[i], c.content[i]);
-        for (size_t i = 0; i < 16; ++i) EXPECT_EQ(buf[c.content.size() + i], 0);
+        for (size_t i = 0; i < c.content.size(); ++i)
+            EXPECT_EQ(buf[i], c.content[i]);
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_EQ(buf[c.content.size() + i], 0);
         EXPECT_NE(load_whole_file(path.c_str(), nullptr), nullptr);
     }
 }
@@ -61,7 +63,8 @@ TEST(Allocation, ZeroSizesGiveUsableMemory) {
         std::free(z);
     }
     unsigned char* z = static_cast<unsigned char*>(calloc_or_die(3, 5));
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(z[i], 0);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(z[i], 0);
     std::free(z);
 }
 
@@ -97,7 +100,8 @@ TEST_F(RuntimeDeathTest, ExhaustedMemoryEndsTheProcessWithTheSizeAskedFor) {
             std::vector<char> v(static_cast<size_t>(huge));
             v[0] = 1;
         },
-        testing::ExitedWithCode(1), "(^|\n)fatal: out of memory \\(4611686018427387904 bytes\\)\n$");
+        testing::ExitedWithCode(1),
+        "(^|\n)fatal: out of memory \\(4611686018427387904 bytes\\)\n$");
 }
 
 }  // namespace

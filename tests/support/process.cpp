@@ -23,10 +23,12 @@ ProcessResult run_process(const ProcessSpec& spec) {
         close(err_pipe[1]);
         int null_in = open("/dev/null", O_RDONLY);
         if (null_in >= 0) dup2(null_in, 0);
-        for (const auto& [name, value] : spec.env) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : spec.env)
+            setenv(name.c_str(), value.c_str(), 1);
         if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(127);
         std::vector<char*> argv;
-        for (const std::string& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : spec.args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);

@@ -13,9 +13,9 @@ struct ProcessResult {
 };
 
 struct ProcessSpec {
-    std::vector<std::string> args;                            // args[0] is the program
-    std::vector<std::pair<std::string, std::string>> env;     // added to the environment
-    std::string cwd;                                          // empty: the test's own
+    std::vector<std::string> args;                         // args[0] is the program
+    std::vector<std::pair<std::string, std::string>> env;  // added to the environment
+    std::string cwd;                                       // empty: the test's own
     double timeout_seconds = 60;
 };
 

@@ -10,7 +10,7 @@
 // A fresh directory under the system's temporary directory, removed with everything in it
 // when the object goes away.
 class TempDir {
-public:
+  public:
     explicit TempDir(std::string_view prefix = "vornex");
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,7 +21,7 @@ public:
     // Path of `rel` ("a/b.txt") below the directory.
     std::string operator/(std::string_view rel) const { return (path_ / rel).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,0 +1,199 @@
+// Mixer, sound decoders, CD track reading and the VOC-to-WAVE tool.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "author/cue.h"
+#include "author/files.h"
+#include "author/sound.h"
+#include "sound/cd.h"
+#include "sound/decode.h"
+#include "sound/mixer.h"
+
+namespace {
+
+// Fixture files, written once per run and removed at exit.
+const TempDir& bench_dir() {
+    static TempDir dir("vornex-bench-sound");
+    return dir;
+}
+
+Bytes wander_u8(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    Bytes v(n);
+    int32_t x = 128;
+    for (uint8_t& b : v) {
+        x += static_cast<int32_t>(gen() % 31) - 15;
+        x = x < 20 ? 20 : (x > 235 ? 235 : x);
+        b = static_cast<uint8_t>(x);
+    }
+    return v;
+}
+
+SoundSegment endless(int32_t rate, int32_t channels, int32_t frames) {
+    SoundSegment s;
+    s.samples.resize(static_cast<size_t>(frames) * channels);
+    std::mt19937 gen(static_cast<uint32_t>(rate));
+    for (int16_t& v : s.samples)
+        v = static_cast<int16_t>(gen());
+    s.frames = frames;
+    s.channels = channels;
+    s.rate = rate;
+    s.repeat = 0;
+    return s;
+}
+
+void BM_MixerCallbackThreeChannels(benchmark::State& state) {
+    mixer_shutdown();
+    mixer_open(false);
+    auto play = [](int32_t id, SoundSegment s) {
+        Playlist p;
+        p.push_back(std::move(s));
+        mixer_play(id, std::move(p));
+    };
+    play(MIXER_SOUND, endless(22050, 1, 100000));
+    play(MIXER_MUSIC, endless(8363, 1, 100000));
+    play(MIXER_CD, endless(44100, 2, 100000));
+    std::vector<Uint8> out(MIXER_CHUNK_FRAMES * 4);
+    for (auto _ : state) {
+        mixer_callback(nullptr, out.data(), static_cast<int>(out.size()));
+        benchmark::DoNotOptimize(out.data());
+    }
+    mixer_shutdown();
+}
+BENCHMARK(BM_MixerCallbackThreeChannels)->Unit(benchmark::kMicrosecond);
+
+// Ten seconds at 22050 Hz in each packing.
+const std::string& voc_file(int32_t packing) {
+    static std::string paths[5];
+    std::string& path = paths[packing];
+    if (path.empty()) {
+        path = bench_dir() / ("p" + std::to_string(packing) + ".voc");
+        const Bytes pcm = wander_u8(220500, 1);
+        VocWriter w;
+        if (packing == 4)
+            w.new_format(22050, 16, 1, 4, Bytes(441000, 0x11));
+        else
+            w.sound(voc_time_constant(22050), static_cast<uint8_t>(packing),
+                    packing == 0 ? pcm : creative_adpcm_encode(pcm, packing));
+        write_file(path, w.terminator().bytes());
+    }
+    return path;
+}
+
+void BM_VocLoad(benchmark::State& state) {
+    const std::string& path = voc_file(static_cast<int32_t>(state.range(0)));
+    int64_t samples = 0;
+    for (auto _ : state) {
+        Playlist p = voc_load(path.c_str());
+        samples += p.empty() ? 0 : p[0].frames;
+        benchmark::DoNotOptimize(p.data());
+    }
+    state.SetItemsProcessed(samples);
+    static const char* names[] = {"8-bit", "4-bit ADPCM", "2.6-bit ADPCM", "2-bit ADPCM", "16-bit"};
+    state.SetLabel(names[state.range(0)]);
+}
+BENCHMARK(BM_VocLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void BM_SampleFileLoad(benchmark::State& state) {
+    static std::string svx, plain;
+    if (svx.empty()) {
+        svx = bench_dir() / "s.8svx";
+        plain = bench_dir() / "s.snd";
+        const Bytes body = wander_u8(220500, 2);
+        write_file(svx, svx_file(22050, 32768, body));
+        write_file(plain, plain_sample_file(220500, 22, body));
+    }
+    const std::string& path = state.range(0) ? plain : svx;
+    for (auto _ : state) {
+        std::optional<SoundSegment> s = sample_file_load(path.c_str(), 1);
+        benchmark::DoNotOptimize(s->samples.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 220500);
+    state.SetLabel(state.range(0) ? "plain, 10 s" : "8SVX, 10 s");
+}
+BENCHMARK(BM_SampleFileLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A BIN image with one audio track of five minutes and a little more; read once so that it
+// sits in the page cache.
+constexpr int32_t FIVE_MINUTES = 5 * 60 * 75;
+const std::string& bin_sheet() {
+    static std::string sheet;
+    if (sheet.empty()) {
+        BinImage img = cue_bin_image("disc.bin", {{true, 0, FIVE_MINUTES + 75}});
+        sheet = bench_dir() / "disc.cue";
+        write_text_file(sheet, img.sheet);
+        write_file(bench_dir() / "disc.bin", img.image);
+        read_file(bench_dir() / "disc.bin");
+    }
+    return sheet;
+}
+
+void BM_CdTrackPlayFiveMinutes(benchmark::State& state) {
+    mixer_shutdown();
+    mixer_open(false);
+    cue_sheet_load(bin_sheet(), bench_dir().str().c_str());
+    for (auto _ : state) {
+        cd_track_play(1, 0, FIVE_MINUTES);
+        benchmark::DoNotOptimize(mixer.channels[MIXER_CD].segments.data());
+        mixer_stop(MIXER_CD);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{FIVE_MINUTES} * CD_FRAME_BYTES);
+    mixer_shutdown();
+}
+BENCHMARK(BM_CdTrackPlayFiveMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bytes read plainly into a fresh buffer, for comparison.
+void BM_PlainReadFiveMinutes(benchmark::State& state) {
+    bin_sheet();
+    const std::string path = bench_dir() / "disc.bin";
+    const size_t bytes = size_t{FIVE_MINUTES} * CD_FRAME_BYTES;
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::unique_ptr<uint8_t[]> buf(new uint8_t[bytes]);
+        size_t got = std::fread(buf.get(), 1, bytes, f);
+        std::fclose(f);
+        benchmark::DoNotOptimize(buf.get());
+        if (got != bytes) state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_PlainReadFiveMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Whole processes: "vornex --decode-voc" and ffmpeg on a ten-minute 4-bit ADPCM file.
+const std::string& ten_minute_voc() {
+    static std::string path;
+    if (path.empty()) {
+        path = bench_dir() / "ten.voc";
+        const Bytes pcm = wander_u8(size_t{22050} * 600, 3);
+        write_file(path, VocWriter()
+                             .sound(voc_time_constant(22050), 1, creative_adpcm_encode(pcm, 1))
+                             .terminator()
+                             .bytes());
+    }
+    return path;
+}
+
+void run_command(benchmark::State& state, const std::string& command) {
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError(command.c_str());
+}
+
+void BM_DecodeVocToolTenMinutes(benchmark::State& state) {
+    run_command(state, std::string(VORNEX_BINARY) + " --decode-voc " + ten_minute_voc() + " " +
+                           bench_dir() / "ten.wav");
+}
+BENCHMARK(BM_DecodeVocToolTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FfmpegDecodeTenMinutes(benchmark::State& state) {
+    run_command(state, "ffmpeg -v error -y -i " + ten_minute_voc() + " -f s16le " +
+                           bench_dir() / "ten.raw");
+}
+BENCHMARK(BM_FfmpegDecodeTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

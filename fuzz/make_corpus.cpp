@@ -1,0 +1,123 @@
+// Writes the seed corpus of every fuzz target: one valid input per feature, made with the
+// authoring library. Usage: make_corpus DIR
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "author/cue.h"
+#include "author/files.h"
+#include "author/shot.h"
+#include "author/sound.h"
+#include "targets.h"
+
+namespace {
+
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes args(const std::vector<std::string>& list) {
+    Bytes out;
+    for (const std::string& a : list) {
+        out.insert(out.end(), a.begin(), a.end());
+        out.push_back(0);
+    }
+    return out;
+}
+
+Bytes dtv3_seed() {
+    DraftShot draft;
+    draft.graphics.picture = "ROOM.ANM";
+    draft.audio = DraftAudio{"RAIN.VOC"};
+    draft.cd = DraftCd{2, 3, 0, 1, 0, 0, 2, 0};
+    DraftAvenue avenue = go_to("HALL", 2);
+    avenue.frame_mask = Bytes{0xF0};
+    avenue.audio = DraftAudio{"CLICK.VOC"};
+    avenue.cd = DraftCd{};
+    draft.events = {hotspot(1, 2, 30, 40, {avenue, avenue_doing(3, 1)}),
+                    timer_event(2, 5, {go_to("GARDEN")})};
+    return dtv3_shot(draft);
+}
+
+Bytes ver2_seed() {
+    Ver2Draft draft;
+    draft.header.picture = "HALL.ANM";
+    draft.header.sound = "DRIP.VOC";
+    draft.header.repeat = 2;
+    draft.header.timer_avenue = "^GARDEN";
+    draft.header.timer_seconds = 3;
+    draft.cd = Ver2Cd{.track = 4, .start_minute = 1, .end_second = '0'};
+    draft.back = {"^Return", "!EDITOR"};
+    draft.animation = Ver2Animation{2, 3};
+    return ver2_shot(draft);
+}
+
+// One Creative Voice File per block type and packing.
+std::vector<std::pair<std::string, Bytes>> voc_seeds() {
+    Bytes pcm;
+    for (int i = 0; i < 64; ++i)
+        pcm.push_back(static_cast<uint8_t>(128 + (i % 16) * 5));
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    for (int packing = 0; packing <= 3; ++packing) {
+        VocWriter v;
+        v.sound(voc_time_constant(11025), static_cast<uint8_t>(packing),
+                packing ? creative_adpcm_encode(pcm, packing) : pcm)
+            .terminator();
+        seeds.push_back({"sound_files/voc_packing" + std::to_string(packing), v.bytes()});
+    }
+    VocWriter blocks;
+    blocks.text("title")
+        .marker(1)
+        .repeat_start(2)
+        .sound(voc_time_constant(8000), 0, pcm)
+        .continuation(pcm)
+        .repeat_end()
+        .silence(99, voc_time_constant(8000))
+        .extended(voc_extended_time_constant(22050, 2), 0, 1)
+        .sound(0, 0, pcm)
+        .new_format(22050, 16, 1, 4, pcm16_bytes({1, -1, 300, -300}))
+        .new_format(22050, 8, 1, 2, pcm)
+        .terminator();
+    seeds.push_back({"sound_files/voc_blocks", blocks.bytes()});
+    seeds.push_back({"sound_files/8svx", svx_file(8363, 32768, Bytes(pcm.begin(), pcm.end()))});
+    seeds.push_back({"sound_files/plain", plain_sample_file(64, 22, pcm)});
+    return seeds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_corpus DIR\n");
+        return 1;
+    }
+    const std::string dir = argv[1];
+    std::vector<std::pair<std::string, Bytes>> seeds = {
+        {"command_line/options", args({"--data", "cd", "--lang", "FRENCH", "--seed", "12",
+                                       "--run-ms", "-5", "--screenshot", "x.png", "--trace"})},
+        {"command_line/language_dir", args({"LANGUAGE_DIR=German//", "-cd", "--nofade"})},
+        {"command_line/unknown", args({"--cd"})},
+        {"command_line/decode", args({"--decode-voc", "in.voc", "out.wav"})},
+        {"name_tables/map", text("french\nTITLE=pics/title.iff\nTALK=LANGUAGE_DIR:talk.voc\n"
+                                 "title\ntalk\nunique.iff\ntwice.iff\nC:\\x\n")},
+        {"name_tables/music", text("THEME !music\\theme.voc\r\n\r\nTHEME\n")},
+        {"shot_files/dtv3", dtv3_seed()},
+        {"cue_sheet/bin", text("REM bin image\nFILE \"disc.bin\" BINARY\n  TRACK 01 MODE1/2352\n"
+                               "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:00:30\n"
+                               "    INDEX 01 00:00:40\n  TRACK 03 AUDIO\n"
+                               "    INDEX 01 00:01:05\n")},
+        {"cue_sheet/wave",
+         text("FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+              "FILE b.wav WAVE\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n")},
+        {"shot_files/ver2", ver2_seed()},
+    };
+    for (auto& seed : voc_seeds())
+        seeds.push_back(std::move(seed));
+    for (const auto& [name, data] : seeds) {
+        if (!write_file(dir + "/" + name, data)) {
+            std::fprintf(stderr, "make_corpus: cannot write %s/%s\n", dir.c_str(), name.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

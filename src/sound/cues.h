@@ -1,0 +1,8 @@
+// Sound effect and music cues of shots and avenues.
+#pragma once
+
+#include "shot/shot.h"
+
+// Starts a cue (nullptr: nothing): stops what must stop, then plays a sound effect or the
+// music substitute. Every failure is one log line; play goes on.
+void audio_cue_start(const AudioCue* cue);

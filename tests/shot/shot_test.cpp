@@ -1,0 +1,158 @@
+#include "shot/shot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "author/files.h"
+#include "author/shot.h"
+#include "host/file_index.h"
+#include "host/resolve.h"
+
+namespace {
+
+class ShotRead : public testing::Test {
+  protected:
+    void SetUp() override {
+        file_index_clear();
+        name_tables_clear();
+    }
+    void TearDown() override {
+        file_index_clear();
+        name_tables_clear();
+    }
+    // Writes the files and indexes the game directory.
+    void build(const std::vector<std::pair<std::string, Bytes>>& files) {
+        for (const auto& [path, data] : files)
+            ASSERT_TRUE(write_file(dir / path, data));
+        index_directory(dir.str().c_str(), "", 0);
+    }
+    TempDir dir;
+};
+
+Bytes dtv3_room() {
+    DraftShot draft;
+    draft.graphics.picture = "ROOM.ANM";
+    draft.events = {hotspot(0, 0, 10, 10, {go_to("HALL")})};
+    return dtv3_shot(draft);
+}
+
+Bytes ver2_hall() {
+    Ver2Draft draft;
+    draft.header.picture = "HALL.ANM";
+    draft.back = {"^Return"};
+    return ver2_shot(draft);
+}
+
+Bytes cut(Bytes data, size_t size) {
+    data.resize(size);
+    return data;
+}
+
+TEST_F(ShotRead, ReadsEitherVariantOrReportsTheRequestedName) {
+    Bytes ver2_bad_type = ver2_hall();
+    ver2_bad_type[11] = 'X';
+    const std::string long_name(70, 'L');
+    build({
+        {"ROOM", dtv3_room()},
+        {"kesp/HALL", ver2_hall()},
+        {"shots/DEEP.SHT", dtv3_room()},
+        {long_name, ver2_hall()},
+        {"TEXT", Bytes(400, 'x')},
+        {"EMPTY", {}},
+        {"SHORTVER2", cut(ver2_hall(), 281)},
+        {"EXACTVER2", cut(ver2_hall(), 282)},
+        {"BADTYPE", ver2_bad_type},
+        {"NOINPT", dtv3_form({dtv3_grph({})})},
+        {"MAGICONLY", cut(dtv3_room(), 12)},
+        {"ELEVEN", cut(dtv3_room(), 11)},
+        {"VER2ASDTV3",
+         concat({Bytes{'F', 'O', 'R', 'M', 0, 0, 1, 0, 'D', 'T', 'V', '3'}, ver2_hall()})},
+    });
+    struct Case {
+        const char* request;
+        const char* file;  // nullptr: the read fails
+        const char* picture;
+    };
+    const std::string long_request = long_name;
+    const Case cases[] = {
+        {"ROOM", "ROOM", "ROOM.ANM"},
+        {"room", "ROOM", "ROOM.ANM"},
+        {"HALL", "kesp/HALL", "HALL.ANM"},
+        {"Volume:HALL", "kesp/HALL", "HALL.ANM"},
+        {"DEEP.SHT", "shots/DEEP.SHT", "ROOM.ANM"},
+        {long_request.c_str(), long_name.c_str(), "HALL.ANM"},
+        {"EXACTVER2", "EXACTVER2", "HALL.ANM"},
+        {"MISSING", nullptr, nullptr},
+        {"", nullptr, nullptr},
+        {"TEXT", nullptr, nullptr},
+        {"EMPTY", nullptr, nullptr},
+        {"SHORTVER2", nullptr, nullptr},
+        {"BADTYPE", nullptr, nullptr},
+        {"NOINPT", nullptr, nullptr},
+        {"MAGICONLY", nullptr, nullptr},
+        {"ELEVEN", nullptr, nullptr},
+        {"VER2ASDTV3", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        testing::internal::CaptureStderr();
+        std::string path = "stale";
+        ShotPtr shot = shot_read(c.request, &path);
+        std::string err = testing::internal::GetCapturedStderr();
+        if (!c.file) {
+            EXPECT_EQ(shot, nullptr);
+            EXPECT_EQ(err, "shot: cannot load '" + std::string(c.request) + "'\n");
+            continue;
+        }
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(err.find("shot:"), std::string::npos) << err;
+        EXPECT_EQ(path, dir / c.file);
+        EXPECT_EQ(std::string(shot->name), std::string(c.request).substr(0, 65));
+        EXPECT_STREQ(shot->picture, c.picture);
+    }
+}
+
+TEST_F(ShotRead, ResolvedPathIsEmptyWhenTheNameDoesNotResolve) {
+    build({{"TEXT", Bytes(20, 'x')}});
+    for (const char* name : {"MISSING", "TEXT"}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStderr();
+        std::string path = "stale";
+        EXPECT_EQ(shot_read(name, &path), nullptr);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(path, std::string(name) == "TEXT" ? dir / "TEXT" : "");
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(shot_read(nullptr), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "shot: cannot load ''\n");
+}
+
+TEST_F(ShotRead, TranslatedNameKeepsTheRequestedName) {
+    build({
+        {"kesp/files.trn", {'O', 'L', 'D', '=', 'N', 'E', 'W', '\n'}},
+        {"kesp/files.map", {'N', 'E', 'W', '=', 'S', 'H', 'O', 'T', 'S', ':', 'N', '.', 'S', '\n'}},
+        {"kesp/N.S", dtv3_room()},
+    });
+    load_name_table(name_tables.file_map, "kesp/files.map", '=');
+    load_name_table(name_tables.file_trn, "kesp/files.trn", '=');
+    std::string path;
+    ShotPtr shot = shot_read("OLD", &path);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_STREQ(shot->name, "OLD");
+    EXPECT_EQ(path, dir / "kesp/N.S");
+}
+
+TEST_F(ShotRead, FreeReleasesAndAcceptsNone) {
+    build({{"ROOM", dtv3_room()}});
+    ShotPtr shot = shot_read("ROOM");
+    ASSERT_NE(shot, nullptr);
+    shot_free(shot);
+    EXPECT_EQ(shot, nullptr);
+    shot_free(shot);
+    EXPECT_EQ(shot, nullptr);
+}
+
+}  // namespace
