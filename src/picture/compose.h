@@ -11,8 +11,8 @@ constexpr int32_t FRAME_HEIGHT = 400;  // game rows at double height
 constexpr int32_t FRAME_PIXELS = FRAME_WIDTH * FRAME_HEIGHT;
 
 // The displayed frame: pixel (column c, row r) is pixels[r × 320 + c], 0x00RRGGBB.
-// std::make_unique<FrameBuffer>() gives a black one.
-struct alignas(64) FrameBuffer {
+// std::make_unique<FrameBuffer>() gives a black one; no alignment beyond uint32_t is needed.
+struct FrameBuffer {
     uint32_t pixels[FRAME_PIXELS];
 };
 
