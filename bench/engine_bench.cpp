@@ -88,6 +88,12 @@ struct Game {
 void BM_ShotSwitch(benchmark::State& state) {
     Game game(static_cast<int>(state.range(0)));
     engine_go_to_shot("ROOM");  // warms the page cache
+    const Picture* movie = engine.pictures[0].get();
+    if (!movie || movie->frame_count != 100 || !engine.pictures[3] ||
+        engine.current_shot->events.size() != 16) {
+        state.SkipWithError("the game directory did not load");
+        return;
+    }
     std::vector<double> times;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -108,7 +114,12 @@ BENCHMARK(BM_ShotSwitch)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMill
 void BM_EngineTick64Timers(benchmark::State& state) {
     const bool due = state.range(0) != 0;
     TempDir dir("vornex-bench-tick");
+    IlbmContent still;
+    still.image = IndexedImage(320, 200, 1);
+    still.depth = 1;
+    write_file(dir / "STILL", ilbm_file(still));
     DraftShot shot;
+    shot.graphics.picture = "STILL";
     for (int t = 0; t < 64; ++t)
         shot.events.push_back(
             timer_event(due ? 0 : 1000, 0, {avenue_doing(ACTION_NONE), avenue_doing(ACTION_NONE)}));
@@ -119,15 +130,19 @@ void BM_EngineTick64Timers(benchmark::State& state) {
     engine_reset();
     engine.choice_seed = ENGINE_CHOICE_SEED_START;
     engine_go_to_shot("TIMED");
-    uint64_t ms = 0;
+    if (engine.timer_count != 64) {
+        state.SkipWithError("the shot did not load");
+        return;
+    }
     for (auto _ : state) {
         if (due) {
             engine.timer_count = 0;
             engine_start_animation();
         }
-        engine_tick(ms += 5);
+        engine_tick(5);
         benchmark::DoNotOptimize(engine.timer_count);
     }
+    if (engine.timer_count != (due ? 0 : 64)) state.SkipWithError("timers fired unexpectedly");
     engine_teardown();
     engine_reset();
     file_index_clear();
