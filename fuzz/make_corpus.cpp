@@ -6,6 +6,7 @@
 
 #include "author/cue.h"
 #include "author/files.h"
+#include "author/ilbm.h"
 #include "author/shot.h"
 #include "author/sound.h"
 #include "targets.h"
@@ -84,6 +85,41 @@ std::vector<std::pair<std::string, Bytes>> voc_seeds() {
     return seeds;
 }
 
+// Still pictures in each layout and an animation with a frame palette.
+std::vector<std::pair<std::string, Bytes>> picture_seeds() {
+    IlbmContent still;
+    still.image = IndexedImage(40, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 40; ++x)
+            still.image.set(x, y, static_cast<uint8_t>((x / 5 + y) * 7));
+    still.depth = 6;
+    still.palette = std::vector<uint32_t>{0x123456, 0xABCDEF, 0x102031, 0xFFFFFF};
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    seeds.push_back({"picture_files/byterun1", ilbm_file(still)});
+    IlbmContent plain = still;
+    plain.compression = 0;
+    plain.masking = 1;
+    plain.cmap_4bit = true;
+    seeds.push_back({"picture_files/plain_masked", ilbm_file(plain)});
+    IlbmContent ham = still;
+    ham.camg = 0x800;
+    seeds.push_back({"picture_files/ham", ilbm_file(ham)});
+    IlbmContent ehb = still;
+    ehb.camg = 0x8084;
+    seeds.push_back({"picture_files/ehb_hires_lace", ilbm_file(ehb)});
+    AnimContent anim;
+    anim.first = still;
+    IndexedImage next = still.image;
+    for (int step = 0; step < 3; ++step) {
+        for (int x = 0; x < 40; x += 3)
+            next.set(x, step * 3, static_cast<uint8_t>(step + x));
+        anim.steps.push_back({next, static_cast<uint32_t>(step), std::nullopt});
+    }
+    anim.steps[1].palette = std::vector<uint32_t>{0x010203, 0x405060};
+    seeds.push_back({"picture_files/anim", anim_file(anim)});
+    return seeds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +148,8 @@ int main(int argc, char** argv) {
         {"shot_files/ver2", ver2_seed()},
     };
     for (auto& seed : voc_seeds())
+        seeds.push_back(std::move(seed));
+    for (auto& seed : picture_seeds())
         seeds.push_back(std::move(seed));
     for (const auto& [name, data] : seeds) {
         if (!write_file(dir + "/" + name, data)) {

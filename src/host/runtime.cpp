@@ -23,7 +23,10 @@ void fatal_error(const char* format, ...) {
     std::vfprintf(stderr, format, args);
     va_end(args);
     std::fputc('\n', stderr);
-    std::exit(1);
+    // Streams are flushed and nothing else is torn down: no destructor runs while the audio
+    // thread may still be playing.
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void* alloc_or_die(uint64_t size) {

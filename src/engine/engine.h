@@ -1,0 +1,59 @@
+// The shot engine: everything it knows about the game in play lives in one record, `engine`.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "picture/picture.h"
+#include "shot/shot.h"
+
+constexpr int ENGINE_MAX_TIMERS = 64;
+constexpr int ENGINE_RETURN_STACK_SIZE = 51;
+constexpr int32_t ENGINE_CHOICE_SEED_START = 7623;
+
+enum FadePhase : int32_t {
+    FADE_NONE = 0,  // the current pictures are shown; timers and animation run
+    FADE_OUT = 1,   // the previous shot's pictures darken
+    FADE_IN = 2,    // the current shot's pictures brighten
+};
+
+// A scheduled timer event of the current shot.
+struct PendingTimer {
+    uint64_t due_tick = 0;             // GameClock tick at which it fires
+    const ShotEvent* event = nullptr;  // an event of `current_shot`, not owned
+};
+
+struct EngineState {
+    bool trace_shots = false;  // log one line per shot change (command line)
+    bool no_fade = false;      // every switch is immediate, whatever the shot says
+
+    // Everything below is cleared by engine_reset.
+    ShotPtr current_shot;         // the shot being played
+    PicturePtr pictures[4];       // main picture (0) and overlays 1 to 3 of the current shot
+    bool anim_running = false;    // the main picture has delta frames
+    int32_t anim_frame = 0;       // delta frame applied by the next animation step
+    int32_t frame_counter = 0;    // 1-based position of the shown frame in the pass
+    int32_t anim_passes = 0;      // completed passes of the frame counter
+    uint64_t next_step_tick = 0;  // GameClock tick of the next animation step
+    bool step_pending = false;    // an animation step is scheduled
+    PendingTimer timers[ENGINE_MAX_TIMERS];  // unordered, slots 0..timer_count - 1 used
+    int32_t timer_count = 0;
+    char return_stack[ENGINE_RETURN_STACK_SIZE][SHOT_NAME_SIZE] = {};  // remembered shots
+    int32_t return_depth = 0;                                          // names on return_stack
+    int16_t choice_seed = 0;  // state of the avenue-choice generator
+    uint64_t now_ticks = 0;   // last clock reading in GameClock ticks (72 per second)
+    uint64_t now_ms = 0;      // last clock reading in milliseconds
+    FadePhase fade_phase = FADE_NONE;
+    uint64_t fade_start_ms = 0;   // now_ms when the current fade phase began
+    int32_t fade_target = 0;      // brightest 6-bit channel of the outgoing frame, 0..63
+    int32_t fade_level = 0;       // subtracted from every 6-bit channel when composing
+    PicturePtr old_pictures[4];   // the previous shot's pictures, shown during FADE_OUT
+    bool quit_requested = false;  // play has ended; the host's loop stops
+};
+
+// The one engine.
+extern EngineState engine;
+
+// Clears every field from `current_shot` onward, releasing the shot and all pictures.
+// `trace_shots` and `no_fade` are kept.
+void engine_reset();
