@@ -67,7 +67,11 @@ class Window : public testing::Test {
         ProcessSpec spec;
         spec.args = {VORNEX_BINARY, "--data", game.str(), "--nosound", "--trace", "--nofade"};
         spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-        spec.env = {{"DISPLAY", display->name()}, {"SDL_VIDEODRIVER", "x11"}};
+        // The libraries SDL's X11 driver loads (and unloads at SDL_Quit) leave allocations
+        // that LeakSanitizer cannot attribute; the headless tests check the player for leaks.
+        spec.env = {{"DISPLAY", display->name()},
+                    {"SDL_VIDEODRIVER", "x11"},
+                    {"ASAN_OPTIONS", "detect_leaks=0"}};
         spec.cwd = work.str();
         spec.timeout_seconds = 60;
         player = std::make_unique<BackgroundProcess>(spec);
