@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "picture/picture.h"
 #include "shot/shot.h"
@@ -57,3 +58,58 @@ extern EngineState engine;
 // Clears every field from `current_shot` onward, releasing the shot and all pictures.
 // `trace_shots` and `no_fade` are kept.
 void engine_reset();
+
+// ---- Shot switching and animation start.
+
+// Makes the named shot current: stops CD audio, reads the shot, keeps the previous pictures
+// for a fade-out, loads the new pictures, starts the shot's cues and then either starts a
+// fade or the animation and timers. 0: the shot is now current; -1: it could not be read and
+// the previous shot stays current.
+int engine_go_to_shot(const char* name);
+
+// Starts the main picture's animation (when it has delta frames) and schedules the current
+// shot's timer events (at most 64).
+void engine_start_animation();
+
+// Releases the pictures, the previous shot's pictures and the current shot.
+void engine_teardown();
+
+// ---- Clock, fades, animation steps and timers.
+
+// Takes the milliseconds elapsed since play began and runs everything that is due: the fade,
+// then (without a fade) animation steps and timer events, at most 64 of them per call.
+void engine_tick(uint64_t elapsed_ms);
+
+// ---- Input and avenues.
+
+// True when input is ignored: no current shot, a fade in progress, or play has ended.
+bool engine_input_blocked();
+
+// Button A at game pixel (x, y): takes an avenue of the first event whose box and polygon
+// contain the point.
+void engine_button_a(int32_t x, int32_t y);
+
+// Button B: takes an avenue of the first EVENT_BUTTON_B event.
+void engine_button_b();
+
+// A key given as its EventKind code: takes an avenue of the first event of that kind.
+void engine_key(int32_t code);
+
+// True when (x, y) lies inside the event's polygon by the crossing count; the box is not
+// looked at. An event with fewer than two points has no polygon.
+bool hotspot_contains(const ShotEvent& event, int32_t x, int32_t y);
+
+// Chooses one of the avenues enabled at the current frame counter, at random by weight, with
+// the engine's own generator. nullptr when none is enabled or the weights add up to 0.
+const Avenue* choose_avenue(const std::vector<Avenue>& avenues);
+
+// Stops CD audio (for an action other than none), starts the avenue's cues, remembers the
+// current shot when asked and carries out the action; nullptr does nothing. The avenue may
+// belong to the current shot, which a switch releases: it is not touched after the switch.
+void take_avenue(const Avenue* avenue);
+
+// ---- Autoplay.
+
+// Picks a point of a random hotspot of the current shot that button A would really take,
+// using the C runtime's rand(). False (x and y untouched) when there is none to be found.
+bool autoplay_pick_point(int32_t* x, int32_t* y);

@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include "host/options.h"
+#include "host/startup.h"
 #include "host/voc_tool.h"
 
 int vornex_main(int argc, const char* const* argv) {
@@ -15,6 +14,5 @@ int vornex_main(int argc, const char* const* argv) {
         case CommandLine::run_player:
             break;
     }
-    std::fprintf(stderr, "vornex: the player is not built yet\n");
-    return 1;
+    return run_player(options);
 }

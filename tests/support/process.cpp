@@ -9,10 +9,15 @@
 #include <chrono>
 #include <cstdlib>
 
-ProcessResult run_process(const ProcessSpec& spec) {
-    ProcessResult result;
+BackgroundProcess::BackgroundProcess(const ProcessSpec& spec)
+    : timeout_seconds_(spec.timeout_seconds) {
     int out_pipe[2], err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
+    if (pipe(out_pipe) != 0) return;
+    if (pipe(err_pipe) != 0) {
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        return;
+    }
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out_pipe[1], 1);
@@ -35,9 +40,33 @@ ProcessResult run_process(const ProcessSpec& spec) {
     }
     close(out_pipe[1]);
     close(err_pipe[1]);
+    pid_ = pid;
+    out_ = out_pipe[0];
+    err_ = err_pipe[0];
+}
+
+BackgroundProcess::~BackgroundProcess() {
+    if (started() && !finished_) {
+        kill(pid_, SIGKILL);
+        finish();
+    }
+}
+
+bool BackgroundProcess::running() {
+    if (!started() || finished_) return false;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    return info.si_pid == 0;
+}
+
+ProcessResult BackgroundProcess::finish() {
+    ProcessResult result;
+    if (!started() || finished_) return result;
+    finished_ = true;
     auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(static_cast<long>(spec.timeout_seconds * 1000));
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+                    std::chrono::milliseconds(static_cast<long>(timeout_seconds_ * 1000));
+    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open_count = 2;
     while (open_count > 0) {
@@ -46,7 +75,7 @@ ProcessResult run_process(const ProcessSpec& spec) {
                         .count();
         if (left <= 0) {
             result.timed_out = true;
-            kill(pid, SIGKILL);
+            kill(pid_, SIGKILL);
             break;
         }
         if (poll(fds, 2, static_cast<int>(left)) < 0) break;
@@ -66,9 +95,21 @@ ProcessResult run_process(const ProcessSpec& spec) {
     for (pollfd& f : fds)
         if (f.fd >= 0) close(f.fd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(pid_, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+ProcessResult BackgroundProcess::stop() {
+    if (!started() || finished_) return {};
+    kill(pid_, SIGTERM);
+    timeout_seconds_ = 5;
+    return finish();
+}
+
+ProcessResult run_process(const ProcessSpec& spec) {
+    BackgroundProcess process(spec);
+    return process.finish();
 }
 
 ProcessResult run_vornex(const std::vector<std::string>& args, const std::string& cwd,

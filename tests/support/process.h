@@ -22,6 +22,29 @@ struct ProcessSpec {
 // Runs the program to its end (killing it after the timeout) and collects its output.
 ProcessResult run_process(const ProcessSpec& spec);
 
+// A program started in the background; finish() waits for it and collects its output.
+class BackgroundProcess {
+  public:
+    explicit BackgroundProcess(const ProcessSpec& spec);
+    ~BackgroundProcess();  // kills the program if it still runs
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    bool running();
+    // Waits up to the spec's timeout (then kills it) and returns what it wrote and its status.
+    ProcessResult finish();
+    // Asks the program to end (SIGTERM), killing it when it has not ended after 5 seconds.
+    ProcessResult stop();
+
+  private:
+    int pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    double timeout_seconds_;
+    bool finished_ = false;
+};
+
 // Runs the player binary with `args`.
 ProcessResult run_vornex(const std::vector<std::string>& args, const std::string& cwd = "",
                          double timeout_seconds = 60);

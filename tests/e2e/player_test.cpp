@@ -1,0 +1,296 @@
+// The player binary run headless on game directories written by the authoring library.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "author/files.h"
+#include "author/ilbm.h"
+#include "author/shot.h"
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 320 × 200 picture of vertical stripes: index (x / 20) % 16 in a 16-colour palette whose
+// entries are distinct and not 4-bit values.
+struct Stripes {
+    std::vector<uint32_t> palette;
+    IlbmContent content;
+
+    explicit Stripes(uint32_t tint) {
+        for (uint32_t i = 0; i < 16; ++i)
+            palette.push_back(tint ^ (0x0B0503u * (i + 1)));
+        content.image = IndexedImage(320, 200);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                content.image.set(x, y, uint8_t((x / 20 + y / 50) % 16));
+        content.depth = 4;
+        content.palette = palette;
+    }
+    uint32_t colour(int x, int y) const { return palette[content.image.at(x, y)]; }
+};
+
+// The pointer: 11 × 11 cells, top-left at the pointer position.
+const char* const kPointer[11] = {
+    "KKKKKK.....", "KGGGGGK....", "KWWWWGK....", "KWWWGK.....", "KWWWWGK....", "KWWKWWGK...",
+    ".KK.KWWGK..", ".....KWWGK.", "......KWWGK", ".......KWWK", "........K..",
+};
+
+// The frame the player must show: `picture` with every row doubled, and the pointer at
+// (px, py) when `pointer` is set.
+std::vector<uint32_t> expected_frame(const Stripes& picture, bool pointer, int px = 160,
+                                     int py = 100) {
+    std::vector<uint32_t> frame(320 * 400);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            frame[(2 * y) * 320 + x] = frame[(2 * y + 1) * 320 + x] = picture.colour(x, y);
+    if (!pointer) return frame;
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 11; ++i) {
+            char cell = kPointer[j][i];
+            if (cell == '.' || px + i > 319 || py + j > 199) continue;
+            uint32_t c = cell == 'K' ? 0x000000 : cell == 'W' ? 0xFFFFFF : 0xA0A0A0;
+            frame[2 * (py + j) * 320 + px + i] = frame[(2 * (py + j) + 1) * 320 + px + i] = c;
+        }
+    return frame;
+}
+
+// Reads a PNG with libpng; empty when it is not a 320 × 400 image.
+std::vector<uint32_t> read_png(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    if (image.width != 320 || image.height != 400) return {};
+    std::vector<uint32_t> pixels;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        pixels.push_back((uint32_t{rgb[i]} << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
+    return pixels;
+}
+
+// Index of the first pixel that differs, or -1.
+long first_difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return static_cast<long>(i);
+    return -1;
+}
+
+class Player : public testing::Test {
+  protected:
+    void add(const std::string& rel, const Bytes& data) {
+        ASSERT_TRUE(write_file(game / rel, data));
+    }
+    void add_text(const std::string& rel, const std::string& text) {
+        ASSERT_TRUE(write_text_file(game / rel, text));
+    }
+    ProcessResult play(std::vector<std::string> args) {
+        std::vector<std::string> all = {"--data", game.str(), "--nosound", "--screenshot", shot};
+        all.insert(all.end(), args.begin(), args.end());
+        return run_vornex(all, work.str());
+    }
+    std::string trace_line(const std::string& name, const std::string& rel) {
+        return "shot: " + name + "  [" + (game / rel) + "]\n";
+    }
+
+    TempDir game{"vornex-game"};
+    TempDir work{"vornex-work"};
+    std::string shot = work / "out.png";
+};
+
+TEST_F(Player, StartShotIsShownWithThePointerAndTraced) {
+    Stripes title(0x000000);
+    add("KESP/PICS/TITLE.ILBM", ilbm_file(title.content));
+    add_text("KESP/FILES.MAP", "TITLE=pics/title.ilbm\n");
+    DraftShot start;
+    start.graphics.picture = "TITLE";
+    add("STARTSHOT", dtv3_shot(start));
+
+    ProcessResult r = play({"--trace", "--run-ms", "0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, trace_line("startshot", "STARTSHOT") + "screenshot: " + shot + "\n");
+    EXPECT_EQ(first_difference(read_png(shot), expected_frame(title, true)), -1);
+}
+
+TEST_F(Player, StartUpFailuresAreReportedWithStatusOne) {
+    DraftShot other;
+    add("KESP/OTHER", dtv3_shot(other));
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"missing data directory",
+         {"--data", game / "nowhere", "--screenshot", shot},
+         "Cannot read the game files in " + (game / "nowhere") + "\n"},
+        {"no start shot, even with --start",
+         {"--data", game.str(), "--start", "KESP/OTHER", "--screenshot", shot},
+         "Cannot read the game files in " + game.str() + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessResult r = run_vornex(c.args, work.str());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(fs::exists(shot));
+    }
+
+    add("STARTSHOT", dtv3_shot(other));
+    ProcessResult r = play({"--start", "nosuch"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "shot: cannot load 'nosuch'\nCannot start at shot 'nosuch'\n");
+
+    // Without a screenshot the run needs video; a driver that does not exist fails SDL_Init.
+    ProcessSpec windowed;
+    windowed.args = {VORNEX_BINARY, "--data", game.str(), "--nosound"};
+    windowed.env = {{"SDL_VIDEODRIVER", "nosuchdriver"}, {"DISPLAY", ""}};
+    windowed.cwd = work.str();
+    r = run_process(windowed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("SDL: ", 0), 0u) << r.err;
+}
+
+TEST_F(Player, NoGameDirectoryBesideTheProgramOrTheWorkingDirectory) {
+    // A copy of the program in a directory of its own, run from an empty directory.
+    TempDir bin{"vornex-bin"};
+    fs::copy_file(VORNEX_BINARY, bin.path() / "vornex");
+    ProcessSpec spec;
+    spec.args = {(bin.path() / "vornex").string(), "--screenshot", shot};
+    spec.cwd = work.str();
+    ProcessResult r = run_process(spec);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Cannot find the game files.\n"
+              "Put vornex next to STARTSHOT (the root of the CD) or use --data DIR.\n");
+
+    // The same copy finds a game directory one level above itself.
+    fs::create_directories(bin.path() / "sub");
+    fs::rename(bin.path() / "vornex", bin.path() / "sub" / "vornex");
+    DraftShot start;
+    ASSERT_TRUE(write_file(bin / "STARTSHOT", dtv3_shot(start)));
+    spec.args = {(bin.path() / "sub" / "vornex").string(),
+                 "--screenshot",
+                 shot,
+                 "--nosound",
+                 "--trace",
+                 "--run-ms",
+                 "0"};
+    r = run_process(spec);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.rfind("shot: startshot  [" + (bin / "sub/..") + "/STARTSHOT]\n", 0), 0u)
+        << r.err;
+}
+
+TEST_F(Player, OptionsChangeWhatIsShown) {
+    Stripes english(0x000000), french(0x804020), other(0x204080);
+    add("KESP/ENGLISH/TITLE.ILBM", ilbm_file(english.content));
+    add("KESP/FRENCH/TITLE.ILBM", ilbm_file(french.content));
+    add("KESP/OTHER.ILBM", ilbm_file(other.content));
+    add_text("KESP/FILES.MAP", "TITLE=LANGUAGE_DIR:title.ilbm\n");
+    DraftShot start;
+    start.graphics.picture = "TITLE";
+    start.graphics.fade = 1;
+    start.input_mode = 1;  // no pointer
+    add("STARTSHOT", dtv3_shot(start));
+    DraftShot second;
+    second.graphics.picture = "other.ilbm";
+    second.input_mode = 1;
+    add("KESP/SECOND", dtv3_shot(second));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<uint32_t> frame;
+    };
+    const Case cases[] = {
+        // Fading out from nothing: the frame is black, then the picture fades in over 900 ms.
+        {{"--run-ms", "0"}, std::vector<uint32_t>(320 * 400, 0)},
+        {{"--run-ms", "2000"}, expected_frame(english, false)},
+        {{"--run-ms", "0", "--nofade"}, expected_frame(english, false)},
+        {{"--run-ms", "0", "--nofade", "--lang", "FRENCH"}, expected_frame(french, false)},
+        {{"--run-ms", "0", "LANGUAGE_DIR=French//", "--nofade"}, expected_frame(french, false)},
+        {{"--run-ms", "0", "--start", "kesp/second"}, expected_frame(other, false)},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        ProcessResult r = play(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(first_difference(read_png(shot), c.frame), -1);
+    }
+}
+
+TEST_F(Player, PlayEndsWhenTheGameQuitsAndTheFrameOfThatMomentIsWritten) {
+    Stripes a(0x000000), b(0x400000);
+    add("KESP/A.ILBM", ilbm_file(a.content));
+    add("KESP/B.ILBM", ilbm_file(b.content));
+    DraftShot start;
+    start.graphics.picture = "a.ilbm";
+    start.input_mode = 1;
+    start.events.push_back(timer_event(1, 0, {go_to("last")}));
+    add("STARTSHOT", dtv3_shot(start));
+    DraftShot last;
+    last.graphics.picture = "b.ilbm";
+    last.input_mode = 1;
+    last.events.push_back(timer_event(0, 5, {avenue_doing(4)}));
+    add("KESP/LAST", dtv3_shot(last));
+
+    ProcessResult r = play({"--trace", "--run-ms", "3600000"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, trace_line("startshot", "STARTSHOT") + trace_line("last", "KESP/LAST") +
+                         "screenshot: " + shot + "\n");
+    EXPECT_EQ(first_difference(read_png(shot), expected_frame(b, false)), -1);
+}
+
+TEST_F(Player, AutoplayClicksHotspotsAndASeedReplaysTheGame) {
+    Stripes a(0x000000);
+    add("KESP/A.ILBM", ilbm_file(a.content));
+    DraftShot hub;
+    hub.graphics.picture = "a.ilbm";
+    std::vector<DraftAvenue> choices;
+    for (const char* target : {"one", "two", "three", "four"})
+        choices.push_back(go_to(target));
+    hub.events.push_back(hotspot(40, 40, 120, 160, choices));
+    hub.events.push_back(hotspot(200, 40, 280, 160, {go_to("one", 3), go_to("four", 1)}));
+    add("STARTSHOT", dtv3_shot(hub));
+    for (const char* name : {"one", "two", "three", "four"}) {
+        DraftShot leaf;
+        leaf.graphics.picture = "a.ilbm";
+        leaf.events.push_back(hotspot(0, 0, 319, 199, {go_to("startshot")}));
+        add(std::string("KESP/") + name, dtv3_shot(leaf));
+    }
+
+    auto run = [&](const std::string& seed) {
+        return play({"--trace", "--autoplay", "--seed", seed, "--run-ms", "60000"});
+    };
+    ProcessResult first = run("1234"), again = run("1234"), other = run("99");
+    EXPECT_EQ(first.status, 0);
+    // Autoplay tries at 0, 1500, ... 60000: 41 clicks, each one a shot change.
+    size_t switches = 0;
+    for (size_t at = 0; at < first.err.size(); at = first.err.find('\n', at) + 1) {
+        if (first.err.compare(at, 6, "shot: ") == 0) ++switches;
+        if (first.err.find('\n', at) == std::string::npos) break;
+    }
+    EXPECT_EQ(switches, 42u) << first.err;
+    EXPECT_EQ(first.err, again.err);
+    EXPECT_NE(first.err, other.err);
+}
+
+TEST_F(Player, AScreenshotThatCannotBeWrittenIsReportedAndTheRunStillEnds) {
+    DraftShot start;  // no picture: a black frame
+    add("STARTSHOT", dtv3_shot(start));
+    shot = work / "no/such/dir/out.png";
+    ProcessResult r = play({"--run-ms", "100"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "graphic: cannot load ''\nscreenshot: cannot write " + shot + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The player in a window on a virtual X display, driven by mouse and keys through xdotool.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "author/files.h"
+#include "author/ilbm.h"
+#include "author/shot.h"
+#include "support/display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game whose start shot answers every input with a different shot; button B leads back.
+void write_game(const TempDir& game) {
+    IlbmContent white;
+    white.image = IndexedImage(320, 200, 1);
+    white.depth = 1;
+    white.palette = std::vector<uint32_t>{0x000000, 0xFFFFFF};
+    write_file(game / "KESP/WHITE.ILBM", ilbm_file(white));
+    DraftShot start;
+    start.graphics.picture = "white.ilbm";
+    start.events.push_back(hotspot(100, 80, 140, 120, {go_to("clicked")}));
+    start.events.push_back(key_event(1, {go_to("viab")}));
+    start.events.push_back(key_event(7, {go_to("five")}));  // key 5
+    start.events.push_back(key_event(12, {go_to("escape")}));
+    start.events.push_back(key_event(13, {go_to("enter")}));
+    write_file(game / "STARTSHOT", dtv3_shot(start));
+    for (const char* name : {"clicked", "viab", "five", "escape", "enter"}) {
+        DraftShot leaf;
+        leaf.graphics.picture = "white.ilbm";
+        leaf.events.push_back(key_event(1, {go_to("startshot")}));
+        write_file(game / (std::string("KESP/") + name), dtv3_shot(leaf));
+    }
+}
+
+// The pixel at game position (x, y) of a screenshot, or 0xFFFFFFFF when unreadable.
+uint32_t screenshot_pixel(const std::string& path, int x, int y) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return 0xFFFFFFFF;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return 0xFFFFFFFF;
+    size_t at = (static_cast<size_t>(2 * y) * image.width + x) * 3;
+    return (uint32_t{rgb[at]} << 16) | (rgb[at + 1] << 8) | rgb[at + 2];
+}
+
+class Window : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!have_program("Xvfb") || !have_program("xdotool"))
+            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps installs them)";
+        display = std::make_unique<VirtualDisplay>();
+        ASSERT_TRUE(display->ok()) << "Xvfb did not start";
+        write_game(game);
+    }
+
+    // Starts the player and waits for its window; returns the window id.
+    std::string start(const std::vector<std::string>& extra) {
+        ProcessSpec spec;
+        spec.args = {VORNEX_BINARY, "--data", game.str(), "--nosound", "--trace", "--nofade"};
+        spec.args.insert(spec.args.end(), extra.begin(), extra.end());
+        // The libraries SDL's X11 driver loads (and unloads at SDL_Quit) leave allocations
+        // that LeakSanitizer cannot attribute; the headless tests check the player for leaks.
+        spec.env = {{"DISPLAY", display->name()},
+                    {"SDL_VIDEODRIVER", "x11"},
+                    {"ASAN_OPTIONS", "detect_leaks=0"}};
+        spec.cwd = work.str();
+        spec.timeout_seconds = 60;
+        player = std::make_unique<BackgroundProcess>(spec);
+        std::string id = display->xdotool({"search", "--sync", "--name", "^Velmorrow$"});
+        while (!id.empty() && (id.back() == '\n'))
+            id.pop_back();
+        if (id.find('\n') != std::string::npos) id = id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // first frames
+        return id;
+    }
+    void keys(const std::string& window, const std::vector<std::string>& names) {
+        for (const std::string& k : names) {
+            display->xdotool({"key", "--window", window, k});
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+    }
+    std::string trace(const std::vector<std::string>& shots) {
+        std::string out;
+        for (const std::string& s : shots)
+            out += "shot: " + s + "  [" +
+                   (s == "startshot" ? game / "STARTSHOT" : game / ("KESP/" + s)) + "]\n";
+        return out;
+    }
+
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<BackgroundProcess> player;
+    TempDir game{"vornex-game"};
+    TempDir work{"vornex-work"};
+};
+
+TEST_F(Window, MouseAndKeysDriveTheGame) {
+    std::string window = start({});
+    ASSERT_FALSE(window.empty());
+    // Window pixel (482, 482) is logical (241, 241): game (120, 100), inside the hotspot.
+    display->xdotool({"mousemove", "--window", window, "482", "482", "click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    keys(window, {"b", "B", "b", "5", "b", "Escape", "b", "Return", "b"});
+    keys(window, {"F12", "Right", "Right", "Down", "KP_5", "F12"});
+    // Fullscreen and back: no Enter key reaches the game (the window may change size under
+    // the pointer, which can move it, so these come last).
+    keys(window, {"alt+Return", "F11", "ctrl+Escape"});
+    ProcessResult r = player->finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, trace({"startshot", "clicked", "startshot", "viab", "startshot", "five",
+                            "startshot", "escape", "startshot", "enter", "startshot"}) +
+                         "screenshot: kesp000.png\nscreenshot: kesp001.png\n");
+    // The pointer's corner cell is black on the white picture.
+    EXPECT_EQ(screenshot_pixel(work / "kesp000.png", 120, 100), 0x000000u);
+    EXPECT_EQ(screenshot_pixel(work / "kesp001.png", 120, 100), 0xFFFFFFu);
+    EXPECT_EQ(screenshot_pixel(work / "kesp001.png", 124, 102), 0x000000u);
+}
+
+TEST_F(Window, SquarePixelsMapTheMouseWithTheirOwnHeight) {
+    std::string window = start({"--square"});
+    ASSERT_FALSE(window.empty());
+    std::string geometry = display->xdotool({"getwindowgeometry", window});
+    EXPECT_NE(geometry.find("1280x800"), std::string::npos) << geometry;
+    // Window pixel (482, 402) is logical (241, 201): game (120, 100).
+    display->xdotool({"mousemove", "--window", window, "482", "402", "click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    keys(window, {"ctrl+Escape"});
+    ProcessResult r = player->finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, trace({"startshot", "clicked"}));
+}
+
+}  // namespace
