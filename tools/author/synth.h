@@ -69,8 +69,9 @@ struct Note {
 };
 
 // A melody written as space-separated items "NAME/BEATS": a note name ("E5"), a chord of names
-// joined by "+" ("C4+E4+G4"), or "-" for a rest; items follow one another from `start_beat`.
-// BEATS may be a decimal fraction ("0.5"). A malformed item is skipped.
+// joined by "+" ("C4+E4+G4"), or "-" for a rest; items follow one another from `start_beat`,
+// `transpose` semitones higher. BEATS may be a decimal fraction ("0.5"). A name that is not a
+// note is silent but takes its time; an item without a positive length is skipped.
 std::vector<Note> melody(std::string_view text, double start_beat = 0, double velocity = 1,
                          int transpose = 0);
 

@@ -884,43 +884,69 @@ Bytes cave_picture() {
     for (int i = 0; i < 10; ++i)
         stroke_line(c, {170.0 + (i % 3) * 12, 156.0 + i * 3}, {186.0 + (i % 3) * 12, 156.0 + i * 3},
                     0.6, paint_solid(hex(0xF0A07A), 0.35));
-    // The tunnel on the left.
+    // The tunnel on the left, its edge caught by the crystals' light.
+    fill_polygon(c, transform_points(tunnel(), 1.0, 1.0, 3, -3), paint_solid(hex(0x3A5A70), 0.5));
     fill_polygon(c, tunnel(), paint_solid(hex(0x040306)));
-    // Crystals: clusters of bright shards with a glow.
-    auto crystals = [&](const Outline& area, Colour colour, uint64_t seed) {
+    // The cave's walls close in around the light: darker towards the edges.
+    fill_all(c, [](double x, double y, Colour under) {
+        const double dx = (x - 180) / 190, dy = (y - 96) / 120;
+        return colour_scale(under, std::clamp(1.25 - 0.9 * (dx * dx + dy * dy), 0.25, 1.0));
+    });
+    // Crystals: clusters of prisms growing out of the rock, each with a lit and a shaded face.
+    auto crystals = [&](const Outline& area, Colour colour, uint64_t seed, double lean) {
         Pt centre{0, 0};
         for (const Pt& p : area) {
             centre.x += p.x / area.size();
             centre.y += p.y / area.size();
         }
-        fill_all(c, paint_glow(centre, 90, colour, 0.8, 2.2));
+        fill_all(c, paint_glow(centre, 95, colour, 0.75, 2.2));
         Prng rng(seed);
-        for (int i = 0; i < 11; ++i) {
-            const Pt base{centre.x + rng.symmetric() * 20, centre.y + 14 + rng.symmetric() * 10};
-            const double a = -PI / 2 + rng.symmetric() * 0.8;
-            const double len = 10 + rng.unit() * 22;
-            const double w = 2 + rng.unit() * 3;
-            const Pt tip{base.x + len * std::cos(a), base.y + len * std::sin(a)};
-            const Pt n{-std::sin(a) * w, std::cos(a) * w};
-            fill_polygon(c, {{base.x - n.x, base.y - n.y}, tip, {base.x + n.x, base.y + n.y}},
-                         paint_solid(colour_mix(colour, hex(0xFFFFFF), 0.35)));
-            fill_polygon(c, {base, tip, {base.x + n.x, base.y + n.y}},
-                         paint_solid(colour_scale(colour, 0.6)));
+        const Pt root{centre.x, centre.y + 22};
+        for (int i = 0; i < 9; ++i) {
+            const double a = -PI / 2 + lean + rng.symmetric() * 0.75;
+            const double len = 16 + rng.unit() * 24;
+            const double w = 3.5 + rng.unit() * 3;
+            const Pt base{root.x + rng.symmetric() * 14, root.y + rng.symmetric() * 5};
+            const Pt dir{std::cos(a), std::sin(a)};
+            const Pt n{-dir.y * w / 2, dir.x * w / 2};
+            const Pt shoulder{base.x + dir.x * len * 0.78, base.y + dir.y * len * 0.78};
+            const Pt tip{base.x + dir.x * len, base.y + dir.y * len};
+            const Outline lit = {{base.x - n.x, base.y - n.y},
+                                 {shoulder.x - n.x, shoulder.y - n.y},
+                                 tip,
+                                 shoulder,
+                                 base};
+            const Outline shaded = {base,
+                                    shoulder,
+                                    tip,
+                                    {shoulder.x + n.x, shoulder.y + n.y},
+                                    {base.x + n.x, base.y + n.y}};
+            fill_polygon(c, lit, paint_solid(colour_mix(colour, hex(0xFFFFFF), 0.45)));
+            fill_polygon(c, shaded, paint_solid(colour_scale(colour, 0.55)));
+            stroke_line(c, base, tip, 0.5, paint_solid(hex(0xFFFFFF), 0.7));
         }
+        fill_all(c, paint_glow(root, 18, colour_mix(colour, hex(0xFFFFFF), 0.5), 0.5, 2.0));
     };
-    crystals(crystals_left(), hex(0x50E0F0), 102);
-    crystals(crystals_right(), hex(0xB070F0), 103);
-    // The music box on its rock.
+    crystals(crystals_left(), hex(0x40D8F0), 102, 0.35);
+    crystals(crystals_right(), hex(0xB070F0), 103, -0.35);
+    // The music box on its rock, its lid open on the brass cylinder.
     fill_polygon(c, {{96, 152}, {104, 142}, {146, 142}, {156, 152}, {152, 162}, {100, 162}},
-                 textured(paint_solid(hex(0x3A3040)), 0.3, 104, 0.3));
-    const Outline box = music_box();
-    fill_polygon(c, {{108, 132}, {142, 132}, {142, 150}, {108, 150}},
-                 paint_vertical({{132, hex(0x9A5A30)}, {150, hex(0x4A2410)}}));
-    fill_polygon(c, {{106, 130}, {114, 122}, {136, 122}, {144, 130}}, paint_solid(hex(0xB87040)));
-    stroke_line(c, {108, 132}, {142, 132}, 0.8, paint_solid(hex(0xE0B060)));
-    fill_rect(c, 122, 138, 128, 142, paint_solid(hex(0xE0B060)));
-    stroke_line(c, {144, 140}, {150, 134}, 0.8, paint_solid(hex(0xC0A060)));
-    (void)box;
+                 textured(paint_solid(hex(0x4A3E50)), 0.3, 104, 0.3));
+    fill_polygon(c, {{110, 130}, {140, 130}, {137, 116}, {113, 116}},
+                 paint_vertical({{116, hex(0x5A2C14)}, {130, hex(0x8A4A24)}}));
+    stroke_line(c, {113, 116}, {137, 116}, 0.8, paint_solid(hex(0xE8C070)));
+    fill_rect(c, 108, 134, 142, 150, paint_vertical({{134, hex(0xA86234)}, {150, hex(0x4A2410)}}));
+    fill_rect(c, 108, 130, 142, 134, paint_solid(hex(0x2A140A)));
+    fill_rect(c, 112, 130.5, 138, 133,
+              paint_vertical({{130.5, hex(0xF8E0A0)}, {133, hex(0x9A7A30)}}));
+    for (double x = 113; x < 138; x += 2.5)
+        fill_rect(c, x, 130.5, x + 0.6, 133, paint_solid(hex(0x6A5020), 0.8));
+    stroke_line(c, {108, 134}, {142, 134}, 0.8, paint_solid(hex(0xE8C070)));
+    stroke_line(c, {108, 149.5}, {142, 149.5}, 0.8, paint_solid(hex(0xE8C070)));
+    fill_ellipse(c, {125, 142}, 2.2, 2.2, paint_solid(hex(0xE8C070)));
+    stroke_line(c, {142, 141}, {149, 137}, 0.9, paint_solid(hex(0xC8A050)));
+    fill_ellipse(c, {149.5, 136.5}, 1.4, 1.4, paint_solid(hex(0xC8A050)));
+    fill_all(c, paint_glow({125, 140}, 30, hex(0xF0A060), 0.2, 2.0));
     return half_brite_file(canvas_resolve(c));
 }
 
@@ -1130,20 +1156,20 @@ Bytes logbook_picture(Lang lang) {
         const double d = std::fabs(x - 320) / 20;
         return colour_scale(under, 0.55 + 0.45 * d);
     });
-    for (double y = 80; y < 364; y += 22) {
+    for (double y = 78; y < 364; y += 20) {
         stroke_line(c, {56, y + 15}, {302, y + 15}, 0.8, paint_solid(hex(0x8AA0C0), 0.45));
         stroke_line(c, {338, y + 15}, {586, y + 15}, 0.8, paint_solid(hex(0x8AA0C0), 0.45));
     }
     const Paint ink = paint_solid(hex(0x1E2448));
-    draw_text(c, 180 - text_width(t.logbook_heading, 3) / 2, 44, t.logbook_heading, 3, 3,
+    draw_text(c, 180 - text_width(t.logbook_heading, 2) / 2, 44, t.logbook_heading, 2, 3,
               paint_solid(hex(0x6A1A1A)));
-    double y = 82;
+    double y = 78;
     for (const std::string& entry : t.logbook_entries) {
         for (const std::string& line : font_wrap(entry, 120)) {
             draw_text(c, 58, y, line, 2, 2, ink);
-            y += 22;
+            y += 20;
         }
-        y += 6;
+        y += 4;
     }
     // The right page: an ink drawing of the lamp room and the turning beam.
     LighthouseLook look;

@@ -70,7 +70,7 @@ Texts french() {
     t.language_command = "vornex --lang english";
     t.language_hint = "(et --lang french vous ramène au français)";
 
-    t.shore = "Le rivage au crépuscule. Le phare est éteint, un navire approche.";
+    t.shore = "Le rivage au soir. Le phare est éteint ; un navire approche.";
     t.shore_hint = "La porte, la jetée, le panneau, la mer... une bouteille ?";
     t.map_lighthouse = "Phare";
     t.map_shore = "Rivage";
