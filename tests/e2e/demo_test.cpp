@@ -32,10 +32,10 @@ using ::testing::internal::GetCapturedStderr;
 namespace {
 
 ProcessResult run_demodisc(const std::string& dir) {
-    ProcessSpec spec;
-    spec.args = {VORNEX_DEMODISC, dir};
-    spec.timeout_seconds = 600;
-    return run_process(spec);
+    ProcessSpec process;
+    process.args = {VORNEX_DEMODISC, dir};
+    process.timeout_seconds = 600;
+    return run_process(process);
 }
 
 // The disc, written by the tool once for all the tests here.
@@ -447,12 +447,12 @@ TEST(DemoDisc, PlaysTenMinutesByItself) {
     std::set<std::string> all_visited;
     for (const char* seed : {"1", "2", "3"}) {
         SCOPED_TRACE(std::string("seed ") + seed);
-        ProcessSpec spec;
-        spec.args = {VORNEX_BINARY, "--data",     dir,       "--screenshot", png, "--run-ms",
+        ProcessSpec process;
+        process.args = {VORNEX_BINARY, "--data",     dir,       "--screenshot", png, "--run-ms",
                      "600000",      "--autoplay", "--trace", "--seed",       seed};
-        spec.env = {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "dummy"}};
-        spec.timeout_seconds = 600;
-        const ProcessResult r = run_process(spec);
+        process.env = {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "dummy"}};
+        process.timeout_seconds = 600;
+        const ProcessResult r = run_process(process);
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 0) << r.err;
         std::set<std::string> visited;

@@ -246,7 +246,7 @@ ShotFile farewell() {
     DraftShot s;
     s.graphics = graphics("FAREWELL.PIC", "FAREWELL.LBL", 1);
     s.audio = sound("CHIME.8SV", CUE_SOUND_B, 1);
-    s.events = {whole_screen({go_to("startshot")}), timer_event(4, 0, {avenue_doing(QUIT)}),
+    s.events = {whole_screen({go_to("startshot")}), timer_event(2, 5, {avenue_doing(QUIT)}),
                 key_event(KEY_ENTER, {avenue_doing(QUIT)}),
                 key_event(KEY_ESCAPE, {avenue_doing(QUIT)}),
                 key_event(BUTTON_B, {go_to("startshot")})};
@@ -270,7 +270,7 @@ ShotFile boatride() {
     range.end_second = 5;
     d.cd = range;
     d.back = {"pier"};
-    d.animation = Ver2Animation{2, 2};  // two passes at 10 / 2 frames per second
+    d.animation = Ver2Animation{4, 2};  // four passes at 10 / 2 frames per second, 6.2 s
     return {"boatride", "KESP/BOATRIDE", ver2_shot(d)};
 }
 
