@@ -55,6 +55,36 @@ BinImage cue_bin_image(std::string_view bin_name, const std::vector<BinTrack>& t
     return img;
 }
 
+BinImage cue_bin_image_from(std::string_view bin_name, const std::vector<BinTrackData>& tracks) {
+    BinImage img;
+    img.sheet = "FILE \"" + std::string(bin_name) + "\" BINARY\r\n";
+    int32_t sector = 0;
+    for (size_t n = 0; n < tracks.size(); ++n) {
+        const BinTrackData& t = tracks[n];
+        char line[64];
+        std::snprintf(line, sizeof line, "  TRACK %02zu %s\r\n", n + 1,
+                      t.audio ? "AUDIO" : "MODE1/2352");
+        img.sheet += line;
+        if (t.pregap > 0) img.sheet += "    INDEX 00 " + cue_msf(sector) + "\r\n";
+        sector += t.pregap;
+        img.index01.push_back(sector);
+        img.sheet += "    INDEX 01 " + cue_msf(sector) + "\r\n";
+        const int32_t sectors =
+            static_cast<int32_t>((t.data.size() + CD_FRAME_BYTES - 1) / CD_FRAME_BYTES);
+        img.image.resize(img.image.size() + static_cast<size_t>(t.pregap) * CD_FRAME_BYTES, 0);
+        img.image.insert(img.image.end(), t.data.begin(), t.data.end());
+        img.image.resize(static_cast<size_t>(sector + sectors) * CD_FRAME_BYTES, 0);
+        sector += sectors;
+    }
+    return img;
+}
+
+std::string cue_wave_track(std::string_view file_name, int track) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  TRACK %02d AUDIO\r\n", track);
+    return "FILE \"" + std::string(file_name) + "\" WAVE\r\n" + line + "    INDEX 01 00:00:00\r\n";
+}
+
 std::string cue_wave_sheet(const std::vector<std::string>& file_names) {
     std::string sheet;
     for (size_t n = 0; n < file_names.size(); ++n) {

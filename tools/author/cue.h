@@ -38,6 +38,19 @@ struct BinImage {
 // cd_audio_sector says. Track numbers start at 1.
 BinImage cue_bin_image(std::string_view bin_name, const std::vector<BinTrack>& tracks);
 
+struct BinTrackData {
+    bool audio = true;
+    int32_t pregap = 0;  // CD frames of zeros before INDEX 01 (written as INDEX 00)
+    Bytes data;          // the track from INDEX 01 on, padded with zeros to whole sectors
+};
+
+// A BIN image of the given tracks with its CUE sheet. Track numbers start at 1.
+BinImage cue_bin_image_from(std::string_view bin_name, const std::vector<BinTrackData>& tracks);
+
+// The lines (CR LF) of one more audio track held in its own WAVE file: FILE "name" WAVE,
+// TRACK nn AUDIO, INDEX 01 00:00:00.
+std::string cue_wave_track(std::string_view file_name, int track);
+
 // A sheet with one FILE "name" WAVE line and one audio TRACK (INDEX 01 00:00:00) per file.
 std::string cue_wave_sheet(const std::vector<std::string>& file_names);
 

@@ -1,0 +1,130 @@
+#include "demodisc/disc.h"
+
+#include <system_error>
+
+#include "author/cue.h"
+#include "author/files.h"
+#include "author/sound.h"
+#include "demodisc/art.h"
+#include "demodisc/shots.h"
+#include "demodisc/sounds.h"
+
+namespace {
+
+Bytes text_bytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// The data track: a few sectors that name the disc.
+Bytes data_track() {
+    constexpr int SECTORS = 16;
+    Bytes data(static_cast<size_t>(SECTORS) * CD_FRAME_BYTES, 0);
+    const std::string banner = "VELMORROW DEMO DISC - DATA TRACK - NOT AUDIO";
+    for (int s = 0; s < SECTORS; ++s)
+        std::copy(banner.begin(), banner.end(),
+                  data.begin() + static_cast<long>(s) * CD_FRAME_BYTES + 16);
+    return data;
+}
+
+const char* const README =
+    "VELMORROW DEMO DISC\r\n"
+    "\r\n"
+    "A small game for the vornex player, written entirely by the demodisc tool:\r\n"
+    "pictures, sounds, music and shots are made in code.\r\n"
+    "\r\n"
+    "STARTSHOT          the title shot\r\n"
+    "KESP\\              shots, name tables, pictures, sounds and music\r\n"
+    "KESP\\ENGLISH, KESP\\FRENCH   the pictures that hold text, per language\r\n"
+    "kesp.cue           the CD audio: VELMORROW.BIN (a data track and two audio tracks)\r\n"
+    "                   and TRACK04.WAV\r\n"
+    "\r\n"
+    "Play it with:  vornex --data <this directory>   (add --lang french for French)\r\n";
+
+}  // namespace
+
+std::vector<DiscFile> demo_disc_files() {
+    std::vector<DiscFile> files;
+    files.push_back({DEMO_DISC_MARKER, text_bytes(README)});
+    for (ShotFile& shot : demo_shots())
+        files.push_back({shot.path, std::move(shot.data)});
+    files.push_back({"KESP/FILES.MAP", text_bytes(files_map_text())});
+    files.push_back({"KESP/FILES.TRN", text_bytes(files_trn_text())});
+    files.push_back({"KESP/MUSIC.SUB", text_bytes(music_sub_text())});
+
+    files.push_back({"KESP/PICS/TITLE.PIC", title_picture()});
+    files.push_back({"KESP/PICS/SHORE.PIC", shore_picture()});
+    files.push_back({"KESP/PICS/MAP.PIC", map_picture()});
+    files.push_back({"KESP/PICS/PIER.PIC", pier_picture()});
+    files.push_back({"KESP/PICS/STAIRS.PIC", stairs_picture()});
+    files.push_back({"KESP/PICS/LAMP.ANIM", lamp_animation()});
+    files.push_back({"KESP/PICS/RESCUE.PIC", rescue_picture()});
+    files.push_back({"KESP/PICS/ENDING.PIC", ending_picture()});
+    files.push_back({"KESP/PICS/BOATRIDE.ANIM", boat_animation()});
+    files.push_back({"KESP/PICS/CAVE.PIC", cave_picture()});
+    files.push_back({"KESP/PICS/STORM.ANIM", storm_animation()});
+    files.push_back({"KESP/PICS/FAREWELL.PIC", farewell_picture()});
+    for (Lang lang : {Lang::ENGLISH, Lang::FRENCH}) {
+        const std::string dir = std::string("KESP/") + lang_dir(lang) + "/";
+        files.push_back({dir + "LANGUAGE.PIC", language_picture(lang)});
+        files.push_back({dir + "LETTER.PIC", letter_picture(lang)});
+        files.push_back({dir + "LOGBOOK.PIC", logbook_picture(lang)});
+        files.push_back({dir + "TITLE.LBL", title_labels(lang)});
+        files.push_back({dir + "SHORE.LBL", shore_labels(lang)});
+        files.push_back({dir + "MAP.LBL", map_labels(lang)});
+        files.push_back({dir + "PIER.LBL", pier_labels(lang)});
+        files.push_back({dir + "STAIRS.LBL", stairs_labels(lang)});
+        files.push_back({dir + "LAMP.LBL", lamp_labels(lang)});
+        files.push_back({dir + "RESCUE.LBL", rescue_labels(lang)});
+        files.push_back({dir + "CAVE.LBL", cave_labels(lang)});
+        files.push_back({dir + "ENDING.LBL", ending_labels(lang)});
+        files.push_back({dir + "FAREWELL.LBL", farewell_labels(lang)});
+    }
+
+    files.push_back({"KESP/SOUNDS/SURF.8SV", surf_sound()});
+    files.push_back({"KESP/SOUNDS/OARS.8SV", oars_sound()});
+    files.push_back({"KESP/SOUNDS/CHIME.8SV", chime_sound()});
+    files.push_back({"KESP/SOUNDS/THUNDER.8SV", thunder_sound()});
+    files.push_back({"KESP/SOUNDS/HORN.8SV", horn_sound()});
+    files.push_back({"KESP/SOUNDS/GULL.SMP", gull_sound()});
+    files.push_back({"KESP/SOUNDS/SPLASH.SMP", splash_sound()});
+    files.push_back({"KESP/SOUNDS/CHIME2.SMP", chime2_sound()});
+    files.push_back({"KESP/SOUNDS/STATIC.SMP", static_sound()});
+    files.push_back({"KESP/SOUNDS/RUSTLE.SMP", rustle_sound()});
+    files.push_back({"KESP/MUSIC/THEME.VOC", theme_music()});
+    files.push_back({"KESP/MUSIC/KEEPER.VOC", keeper_music()});
+    files.push_back({"KESP/MUSIC/CAVE.VOC", cave_music()});
+
+    // The CD: a BIN image with a data track and two audio tracks (the second after a short
+    // pregap), and a fourth track in a WAVE file.
+    BinImage bin = cue_bin_image_from(
+        "VELMORROW.BIN",
+        {{false, 0, data_track()}, {true, 0, lamp_track()}, {true, 32, voice_track()}});
+    const std::string sheet =
+        "REM Velmorrow demo disc\r\n" + bin.sheet + cue_wave_track("TRACK04.WAV", 4);
+    files.push_back({"kesp.cue", text_bytes(sheet)});
+    files.push_back({"VELMORROW.BIN", std::move(bin.image)});
+    files.push_back({"TRACK04.WAV", wave_file(2, 44100, 16, fanfare_track())});
+    return files;
+}
+
+std::string demo_disc_write(const std::filesystem::path& dir, const std::vector<DiscFile>& files) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_empty(dir, ec) && !fs::exists(dir / DEMO_DISC_MARKER, ec))
+        return "demodisc: " + dir.string() + " holds other files; not replacing it";
+    // Write next to the old disc, then swap, so that a failed run leaves the old one whole.
+    fs::path fresh = dir;
+    fresh += ".new";
+    fs::remove_all(fresh, ec);
+    for (const DiscFile& f : files) {
+        if (!write_file(fresh / f.path, f.data)) {
+            fs::remove_all(fresh, ec);
+            return "demodisc: cannot write " + (fresh / f.path).string();
+        }
+    }
+    fs::remove_all(dir, ec);
+    if (ec) return "demodisc: cannot remove " + dir.string() + ": " + ec.message();
+    fs::rename(fresh, dir, ec);
+    if (ec) return "demodisc: cannot rename " + fresh.string() + ": " + ec.message();
+    return "";
+}
