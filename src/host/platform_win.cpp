@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "host/platform.h"
 
@@ -20,4 +21,48 @@ bool platform_list_directory(const char* dir,
     } while (FindNextFileA(find, &entry));
     FindClose(find);
     return true;
+}
+
+namespace {
+
+std::wstring to_wide(const char* text, UINT code_page, DWORD flags) {
+    int n = MultiByteToWideChar(code_page, flags, text, -1, nullptr, 0);
+    if (n <= 0) return {};
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(code_page, flags, text, -1, wide.data(), n);
+    wide.resize(static_cast<size_t>(n - 1));
+    return wide;
+}
+
+std::string to_narrow(const std::wstring& wide, UINT code_page, BOOL* lossy) {
+    const DWORD flags = code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    int n = WideCharToMultiByte(code_page, flags, wide.c_str(), -1, nullptr, 0, nullptr, lossy);
+    if (n <= 0) return {};
+    std::string narrow(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(code_page, flags, wide.c_str(), -1, narrow.data(), n, nullptr, lossy);
+    narrow.resize(static_cast<size_t>(n - 1));
+    return narrow;
+}
+
+}  // namespace
+
+std::string platform_path_from_utf8(const char* utf8) {
+    std::wstring wide = to_wide(utf8, CP_UTF8, MB_ERR_INVALID_CHARS);
+    if (wide.empty()) return utf8;
+    BOOL lossy = FALSE;
+    std::string narrow = to_narrow(wide, CP_ACP, &lossy);
+    if (!lossy) return narrow;
+    // The short form of a path is made of characters every code page has.
+    DWORD n = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (n == 0) return narrow;
+    std::wstring short_path(n, L'\0');
+    n = GetShortPathNameW(wide.c_str(), short_path.data(), n);
+    if (n == 0 || n >= short_path.size()) return narrow;
+    short_path.resize(n);
+    return to_narrow(short_path, CP_ACP, nullptr);
+}
+
+std::string platform_utf8_from_native(const char* text) {
+    std::wstring wide = to_wide(text, CP_ACP, 0);
+    return wide.empty() ? std::string(text) : to_narrow(wide, CP_UTF8, nullptr);
 }
