@@ -53,6 +53,41 @@ Bytes ver2_seed() {
     return ver2_shot(draft);
 }
 
+// Shots for the engine target: its game directory holds the animation PIC and the shot HALL,
+// which leads back to ROOM (the input).
+Bytes engine_dtv3_seed() {
+    DraftShot draft;
+    draft.graphics.picture = "PIC";
+    draft.graphics.overlays = {"PIC", "", "NOPE"};
+    draft.graphics.anim_fps = 12;
+    draft.graphics.anim_loops = 2;
+    DraftAvenue remember = go_to("HALL", 3);
+    remember.flags = 1;
+    remember.frame_mask = Bytes{0xA0};
+    DraftAvenue early = go_to("ROOM");
+    early.frame_mask = Bytes{0x40};
+    DraftEvent diamond = hotspot(100, 50, 200, 150, {early, avenue_doing(4)});
+    diamond.points = {{150, 50}, {200, 100}, {150, 150}, {100, 100}};
+    draft.events = {hotspot(0, 0, 120, 80, {remember, avenue_doing(3, 1)}),
+                    diamond,
+                    key_event(1, {go_to("HALL"), go_to("MISSING")}),
+                    key_event(12, {avenue_doing(5)}),
+                    timer_event(0, 3, {avenue_doing(0), go_to("HALL", 0)}),
+                    timer_event(2, 0, {avenue_doing(3)})};
+    return dtv3_shot(draft);
+}
+
+Bytes engine_ver2_seed() {
+    Ver2Draft draft;
+    draft.header.picture = "PIC";
+    draft.header.timer_avenue = "^HALL";
+    draft.header.timer_seconds = 1;
+    draft.header.fade = 1;
+    draft.back = {"Return", "ROOM", "!EDITOR"};
+    draft.animation = Ver2Animation{0, 1};
+    return ver2_shot(draft);
+}
+
 // One Creative Voice File per block type and packing.
 std::vector<std::pair<std::string, Bytes>> voc_seeds() {
     Bytes pcm;
@@ -146,6 +181,8 @@ int main(int argc, char** argv) {
          text("FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
               "FILE b.wav WAVE\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n")},
         {"shot_files/ver2", ver2_seed()},
+        {"engine/dtv3", engine_dtv3_seed()},
+        {"engine/ver2", engine_ver2_seed()},
     };
     for (auto& seed : voc_seeds())
         seeds.push_back(std::move(seed));

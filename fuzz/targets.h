@@ -11,6 +11,7 @@ int fuzz_shot_files(const uint8_t* data, size_t size);
 int fuzz_sound_files(const uint8_t* data, size_t size);
 int fuzz_cue_sheet(const uint8_t* data, size_t size);
 int fuzz_picture_files(const uint8_t* data, size_t size);
+int fuzz_engine(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name;  // also the directory name of its corpus and regression inputs
@@ -18,9 +19,13 @@ struct FuzzTarget {
 };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {
-    {"command_line", fuzz_command_line}, {"name_tables", fuzz_name_tables},
-    {"shot_files", fuzz_shot_files},     {"sound_files", fuzz_sound_files},
-    {"cue_sheet", fuzz_cue_sheet},       {"picture_files", fuzz_picture_files},
+    {"command_line", fuzz_command_line},
+    {"name_tables", fuzz_name_tables},
+    {"shot_files", fuzz_shot_files},
+    {"sound_files", fuzz_sound_files},
+    {"cue_sheet", fuzz_cue_sheet},
+    {"picture_files", fuzz_picture_files},
+    {"engine", fuzz_engine},
 };
 
 // Defines the libFuzzer entry point for one target in its own binary.

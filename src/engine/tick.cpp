@@ -43,6 +43,7 @@ int32_t next_anim_frame(int32_t frame, int32_t frame_count) {
     return next;
 }
 
+// An endless animation counts passes for as long as it runs: the count wraps in 32 bits.
 void count_pass() {
     engine.anim_passes = static_cast<int32_t>(static_cast<uint32_t>(engine.anim_passes) + 1u);
 }

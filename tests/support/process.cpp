@@ -41,8 +41,8 @@ BackgroundProcess::BackgroundProcess(const ProcessSpec& spec)
     close(out_pipe[1]);
     close(err_pipe[1]);
     pid_ = pid;
-    out_ = out_pipe[0];
-    err_ = err_pipe[0];
+    fds_[0] = out_pipe[0];
+    fds_[1] = err_pipe[0];
 }
 
 BackgroundProcess::~BackgroundProcess() {
@@ -60,44 +60,53 @@ bool BackgroundProcess::running() {
     return info.si_pid == 0;
 }
 
+bool BackgroundProcess::pump(int wait_ms) {
+    pollfd fds[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+    if (fds_[0] < 0 && fds_[1] < 0) return false;
+    if (poll(fds, 2, wait_ms) < 0) return true;
+    std::string* sinks[2] = {&collected_.out, &collected_.err};
+    for (int i = 0; i < 2; ++i) {
+        if (fds_[i] < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buf[4096];
+        ssize_t n = read(fds_[i], buf, sizeof buf);
+        if (n > 0) {
+            sinks[i]->append(buf, static_cast<size_t>(n));
+        } else {
+            close(fds_[i]);
+            fds_[i] = -1;
+        }
+    }
+    return fds_[0] >= 0 || fds_[1] >= 0;
+}
+
+void BackgroundProcess::drain(int wait_ms) {
+    if (started() && !finished_) pump(wait_ms);
+}
+
 ProcessResult BackgroundProcess::finish() {
-    ProcessResult result;
-    if (!started() || finished_) return result;
+    if (!started() || finished_) return {};
     finished_ = true;
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(static_cast<long>(timeout_seconds_ * 1000));
-    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    int open_count = 2;
-    while (open_count > 0) {
+    for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
         if (left <= 0) {
-            result.timed_out = true;
+            collected_.timed_out = true;
             kill(pid_, SIGKILL);
             break;
         }
-        if (poll(fds, 2, static_cast<int>(left)) < 0) break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buf[4096];
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<size_t>(n));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open_count;
-            }
-        }
+        if (!pump(static_cast<int>(left))) break;
     }
-    for (pollfd& f : fds)
-        if (f.fd >= 0) close(f.fd);
+    for (int& fd : fds_) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
     int status = 0;
     waitpid(pid_, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    collected_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return collected_;
 }
 
 ProcessResult BackgroundProcess::stop() {

@@ -31,16 +31,23 @@ class BackgroundProcess {
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    int pid() const { return pid_; }
     bool running();
+    // Collects what the program has written, waiting up to `wait_ms` for something to come.
+    // A program whose output is not collected blocks once the pipe is full.
+    void drain(int wait_ms);
     // Waits up to the spec's timeout (then kills it) and returns what it wrote and its status.
     ProcessResult finish();
     // Asks the program to end (SIGTERM), killing it when it has not ended after 5 seconds.
     ProcessResult stop();
 
   private:
+    // One poll of both pipes; false once both are closed.
+    bool pump(int wait_ms);
+
     int pid_ = -1;
-    int out_ = -1;
-    int err_ = -1;
+    int fds_[2] = {-1, -1};  // standard output, standard error
+    ProcessResult collected_;
     double timeout_seconds_;
     bool finished_ = false;
 };
