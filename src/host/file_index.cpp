@@ -42,7 +42,14 @@ std::optional<std::string> find_data_dir_from(const char* base_path) {
 
 std::optional<std::string> find_data_dir() {
     char* base = SDL_GetBasePath();
-    std::optional<std::string> found = find_data_dir_from(base);
+    std::optional<std::string> found;
+    if (base) {
+        // SDL speaks UTF-8; the file functions may take another encoding.
+        std::string native = platform_path_from_utf8(base);
+        found = find_data_dir_from(native.c_str());
+    } else {
+        found = find_data_dir_from(nullptr);
+    }
     SDL_free(base);
     return found;
 }

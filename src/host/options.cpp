@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "host/platform.h"
 
 bool headless = false;
 
@@ -135,5 +138,9 @@ void show_startup_error(const char* format, const char* arg) {
 #endif
     std::fprintf(stderr, "%s\n", message);
     std::fflush(stderr);
-    if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmorrow", message, nullptr);
+    if (!headless) {
+        // The message may hold a path in the file functions' encoding; SDL shows UTF-8.
+        std::string shown = platform_utf8_from_native(message);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmorrow", shown.c_str(), nullptr);
+    }
 }

@@ -22,3 +22,12 @@ bool platform_list_directory(const char* dir,
     closedir(d);
     return true;
 }
+
+// Paths and texts are bytes here: the file functions take what SDL gives.
+std::string platform_path_from_utf8(const char* utf8) {
+    return utf8;
+}
+
+std::string platform_utf8_from_native(const char* text) {
+    return text;
+}

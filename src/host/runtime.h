@@ -9,7 +9,11 @@
 #include <memory>
 #include <string_view>
 
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+// MinGW formats with its own C99 printf (%zu and friends), not the Microsoft runtime's.
+#define VORNEX_PRINTF(fmt_index, first_arg) \
+    __attribute__((format(gnu_printf, fmt_index, first_arg)))
+#elif defined(__GNUC__)
 #define VORNEX_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 #else
 #define VORNEX_PRINTF(fmt_index, first_arg)
