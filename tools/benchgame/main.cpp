@@ -1,7 +1,9 @@
-// Writes a game whose start shot shows one 320 × 200 picture of 256 colours (ByteRun1, a
-// photograph-like mix of smooth and noisy areas) and nothing else, for comparing the player's
-// picture decoding with other decoders. Usage: benchgame DIR
+// Writes a game whose start shot shows one picture of 256 colours (ByteRun1, a photograph-like
+// mix of smooth and noisy areas; 320 × 200 unless a size is given) and nothing else, for
+// comparing the player's picture decoding with other decoders.
+// Usage: benchgame DIR [WIDTH HEIGHT]
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "author/files.h"
@@ -9,24 +11,31 @@
 #include "author/shot.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: benchgame DIR\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: benchgame DIR [WIDTH HEIGHT]\n");
         return 1;
     }
     const std::string dir = argv[1];
+    const int width = argc == 4 ? std::atoi(argv[2]) : 320;
+    const int height = argc == 4 ? std::atoi(argv[3]) : 200;
+    if (width < 1 || width > 2048 || height < 1 || height > 2048) {
+        std::fprintf(stderr, "benchgame: the size must be 1 to 2048 each way\n");
+        return 1;
+    }
     IlbmContent picture;
     picture.depth = 8;
-    picture.image = IndexedImage(320, 200);
+    picture.image = IndexedImage(width, height);
     uint32_t noise = 12345;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             noise = noise * 1103515245u + 12345u;
             int smooth = (x + y) / 3;
-            int grain = y < 100 ? 0 : static_cast<int>((noise >> 16) % 24);
+            int grain = y < height / 2 ? 0 : static_cast<int>((noise >> 16) % 24);
             picture.image.set(x, y, static_cast<uint8_t>((smooth + grain) & 0xFF));
         }
     std::vector<uint32_t> palette;
-    for (uint32_t i = 0; i < 256; ++i) palette.push_back((i << 16) | ((255 - i) << 8) | (i / 2 + 40));
+    for (uint32_t i = 0; i < 256; ++i)
+        palette.push_back((i << 16) | ((255 - i) << 8) | (i / 2 + 40));
     picture.palette = palette;
     DraftShot start;
     start.graphics.picture = "PICTURE.ILBM";
