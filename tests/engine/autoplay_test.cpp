@@ -33,17 +33,6 @@ int draws_by(unsigned seed, const std::function<void()>& run) {
     return -1;
 }
 
-DraftAvenue report(const std::string& name) {
-    DraftAvenue avenue;
-    avenue.action = ACTION_EXTERNAL;
-    avenue.target = name;
-    return avenue;
-}
-
-std::string reported(const std::string& name) {
-    return "avenue: external program '" + name + "' not supported\n";
-}
-
 // A hotspot whose box is (left, top)-(right, bottom) and whose polygon is a rectangle
 // `margin` pixels larger on every side.
 DraftEvent boxed(int left, int top, int right, int bottom, int margin, const std::string& name) {

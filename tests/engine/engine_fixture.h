@@ -17,6 +17,19 @@
 #include "sound/cd.h"
 #include "sound/mixer.h"
 
+// One avenue that only reports `name` when taken (an external program the player refuses).
+inline DraftAvenue report(const std::string& name) {
+    DraftAvenue avenue;
+    avenue.action = ACTION_EXTERNAL;
+    avenue.target = name;
+    return avenue;
+}
+
+// The line that taking report(name) writes.
+inline std::string reported(const std::string& name) {
+    return "avenue: external program '" + name + "' not supported\n";
+}
+
 // A 16 × 1 picture of 4 planes whose every pixel has colour index `value`.
 inline IndexedImage flat_image(uint8_t value) {
     return IndexedImage(16, 1, value);

@@ -207,18 +207,6 @@ TEST_F(AvenueChoice, WeightSumWrapsIn32Bits) {
 
 using EngineInput = EngineTest;
 
-// One avenue that only reports `name` when taken.
-DraftAvenue report(const std::string& name) {
-    DraftAvenue avenue;
-    avenue.action = ACTION_EXTERNAL;
-    avenue.target = name;
-    return avenue;
-}
-
-std::string reported(const std::string& name) {
-    return "avenue: external program '" + name + "' not supported\n";
-}
-
 TEST_F(EngineInput, ButtonAFindsTheFirstHotspotUnderThePointer) {
     DraftShot draft = plain_shot();
     DraftEvent timer = hotspot(200, 100, 220, 120, {report("TIMER")});

@@ -13,18 +13,6 @@ using ::testing::internal::GetCapturedStderr;
 
 using EngineTick = EngineTest;
 
-// One avenue that only reports `name` when taken.
-DraftAvenue report(const std::string& name) {
-    DraftAvenue avenue;
-    avenue.action = ACTION_EXTERNAL;
-    avenue.target = name;
-    return avenue;
-}
-
-std::string reported(const std::string& name) {
-    return "avenue: external program '" + name + "' not supported\n";
-}
-
 TEST_F(EngineTick, GameClock) {
     struct Case {
         uint64_t ms;
