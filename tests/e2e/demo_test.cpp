@@ -449,7 +449,7 @@ TEST(DemoDisc, PlaysTenMinutesByItself) {
         SCOPED_TRACE(std::string("seed ") + seed);
         ProcessSpec process;
         process.args = {VORNEX_BINARY, "--data",     dir,       "--screenshot", png, "--run-ms",
-                     "600000",      "--autoplay", "--trace", "--seed",       seed};
+                        "600000",      "--autoplay", "--trace", "--seed",       seed};
         process.env = {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "dummy"}};
         process.timeout_seconds = 600;
         const ProcessResult r = run_process(process);

@@ -36,7 +36,8 @@ class BackgroundProcess {
     // Collects what the program has written, waiting up to `wait_ms` for something to come.
     // A program whose output is not collected blocks once the pipe is full.
     void drain(int wait_ms);
-    // Waits up to the ProcessSpec's timeout (then kills it) and returns what it wrote and its status.
+    // Waits up to the ProcessSpec's timeout (then kills it) and returns what it wrote and its
+    // status.
     ProcessResult finish();
     // Asks the program to end (SIGTERM), killing it when it has not ended after 5 seconds.
     ProcessResult stop();
