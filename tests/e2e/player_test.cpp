@@ -211,6 +211,8 @@ TEST_F(Player, OptionsChangeWhatIsShown) {
     const Case cases[] = {
         // Fading out from nothing: the frame is black, then the picture fades in over 900 ms.
         {{"--run-ms", "0"}, std::vector<uint32_t>(320 * 400, 0)},
+        // A negative time counts as 0: one tick, and the run ends.
+        {{"--run-ms", "-2000"}, std::vector<uint32_t>(320 * 400, 0)},
         {{"--run-ms", "2000"}, expected_frame(english, false)},
         {{"--run-ms", "0", "--nofade"}, expected_frame(english, false)},
         {{"--run-ms", "0", "--nofade", "--lang", "FRENCH"}, expected_frame(french, false)},
