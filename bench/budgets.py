@@ -124,18 +124,23 @@ def window_figures():
     subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", counter,
                     os.path.join(os.path.dirname(__file__), "present_counter.c"), "-ldl"],
                    check=True)
-    display = ":" + str(60 + os.getpid() % 30)
-    server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1600x1200x24", "-nolisten",
-                               "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Xvfb picks a free display and prints its number once it accepts clients.
+    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24",
+                               "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+    player = None
     try:
-        time.sleep(1)
+        display = ":" + server.stdout.readline().strip()
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
                    LD_PRELOAD=counter)
         player = subprocess.Popen([vornex, "--data", os.path.join(build, "data"), "--seed", "1"],
                                   env=env, stderr=subprocess.PIPE, text=True)
         xenv = dict(os.environ, DISPLAY=display)
-        window = subprocess.run(["xdotool", "search", "--sync", "--name", "^Velmorrow$"],
-                                env=xenv, capture_output=True, text=True).stdout.split()[0]
+        found = subprocess.run(["xdotool", "search", "--sync", "--name", "^Velmorrow$"],
+                               env=xenv, capture_output=True, text=True, timeout=30).stdout.split()
+        if not found:
+            raise RuntimeError("the player's window did not appear")
+        window = found[0]
         start = time.time()
         time.sleep(10)
         with open(f"/proc/{player.pid}/stat") as f:
@@ -149,6 +154,9 @@ def window_figures():
         results.append(("window on Xvfb: frames presented per second", frames / wall, "fps",
                         "(reported)", True))
     finally:
+        if player and player.poll() is None:
+            player.kill()
+            player.wait()
         server.terminate()
         server.wait()
 

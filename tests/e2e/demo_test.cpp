@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,14 +63,6 @@ bool is_shot_file(const Bytes& b) {
     return (b.size() >= 12 && std::memcmp(b.data(), "FORM", 4) == 0 &&
             std::memcmp(b.data() + 8, "DTV3", 4) == 0) ||
            (b.size() >= 12 && std::memcmp(b.data(), "VER2SHOTSCNF", 12) == 0);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 TEST(DemoDisc, IsTheSameOnEveryBuild) {

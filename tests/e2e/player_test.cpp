@@ -1,6 +1,5 @@
 // The player binary run headless on game directories written by the authoring library.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +8,7 @@
 #include "author/files.h"
 #include "author/ilbm.h"
 #include "author/shot.h"
+#include "support/png.h"
 #include "support/process.h"
 
 namespace {
@@ -59,19 +59,11 @@ std::vector<uint32_t> expected_frame(const Stripes& picture, bool pointer, int p
     return frame;
 }
 
-// Reads a PNG with libpng; empty when it is not a 320 × 400 image.
+// The pixels of a 320 × 400 PNG; empty when it is anything else.
 std::vector<uint32_t> read_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    if (image.width != 320 || image.height != 400) return {};
-    std::vector<uint32_t> pixels;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-        pixels.push_back((uint32_t{rgb[i]} << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
-    return pixels;
+    DecodedPng d = decode_png(path);
+    if (!d.ok || d.width != 320 || d.height != 400) return {};
+    return d.pixels;
 }
 
 // Index of the first pixel that differs, or -1.
@@ -277,10 +269,8 @@ TEST_F(Player, AutoplayClicksHotspotsAndASeedReplaysTheGame) {
     EXPECT_EQ(first.status, 0);
     // Autoplay tries at 0, 1500, ... 60000: 41 clicks, each one a shot change.
     size_t switches = 0;
-    for (size_t at = 0; at < first.err.size(); at = first.err.find('\n', at) + 1) {
-        if (first.err.compare(at, 6, "shot: ") == 0) ++switches;
-        if (first.err.find('\n', at) == std::string::npos) break;
-    }
+    for (const std::string& line : lines_of(first.err))
+        if (line.rfind("shot: ", 0) == 0) ++switches;
     EXPECT_EQ(switches, 42u) << first.err;
     EXPECT_EQ(first.err, again.err);
     EXPECT_NE(first.err, other.err);

@@ -50,12 +50,8 @@ TEST(Soak, AnHourOfAutoplayOverTwoHundredShots) {
 
     // Every line is a shot change or the screenshot; count the shots visited.
     std::vector<std::string> visited;
-    size_t lines = 0;
-    for (size_t at = 0; at < r.err.size();) {
-        size_t end = r.err.find('\n', at);
-        std::string line = r.err.substr(at, end - at);
-        at = end == std::string::npos ? r.err.size() : end + 1;
-        ++lines;
+    const std::vector<std::string> lines = lines_of(r.err);
+    for (const std::string& line : lines) {
         if (line.rfind("shot: ", 0) == 0) {
             std::string name = line.substr(6, line.find("  [") - 6);
             if (std::find(visited.begin(), visited.end(), name) == visited.end())
@@ -64,7 +60,7 @@ TEST(Soak, AnHourOfAutoplayOverTwoHundredShots) {
             EXPECT_EQ(line.rfind("screenshot: ", 0), 0u) << line;
         }
     }
-    EXPECT_GT(lines, 1000u);          // autoplay tries every 1.5 s outside fades; timers besides
+    EXPECT_GT(lines.size(), 1000u);   // autoplay tries every 1.5 s outside fades; timers besides
     EXPECT_GE(visited.size(), 180u);  // most of the 200 shots
 
 #if !defined(VORNEX_SANITIZED)

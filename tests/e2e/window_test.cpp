@@ -1,6 +1,5 @@
 // The player in a window on a virtual X display, driven by mouse and keys through xdotool.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "author/ilbm.h"
 #include "author/shot.h"
 #include "support/display.h"
+#include "support/png.h"
 
 namespace {
 
@@ -42,14 +42,9 @@ void write_game(const TempDir& game) {
 
 // The pixel at game position (x, y) of a screenshot, or 0xFFFFFFFF when unreadable.
 uint32_t screenshot_pixel(const std::string& path, int x, int y) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return 0xFFFFFFFF;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return 0xFFFFFFFF;
-    size_t at = (static_cast<size_t>(2 * y) * image.width + x) * 3;
-    return (uint32_t{rgb[at]} << 16) | (rgb[at + 1] << 8) | rgb[at + 2];
+    DecodedPng d = decode_png(path);
+    if (!d.ok || d.width != 320 || d.height != 400) return 0xFFFFFFFF;
+    return d.pixels[static_cast<size_t>(2 * y) * d.width + x];
 }
 
 class Window : public testing::Test {

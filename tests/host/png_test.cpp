@@ -1,7 +1,6 @@
 #include "host/png.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -9,32 +8,9 @@
 #include <vector>
 
 #include "author/files.h"
+#include "support/png.h"
 
 namespace {
-
-struct Decoded {
-    bool ok = false;
-    uint32_t width = 0, height = 0;
-    int color_type = -1, bit_depth = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB
-};
-
-// Decodes with libpng, which checks every CRC and the zlib stream's Adler-32.
-Decoded decode_with_libpng(const std::string& path) {
-    Decoded d;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return d;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return d;
-    d.width = image.width;
-    d.height = image.height;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-        d.pixels.push_back((uint32_t{rgb[i]} << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
-    d.ok = true;
-    return d;
-}
 
 std::vector<uint32_t> test_frame(bool black) {
     std::vector<uint32_t> frame(PNG_WIDTH * PNG_HEIGHT, 0);
@@ -59,7 +35,7 @@ TEST(Png, IndependentReaderSeesTheFramePixelForPixel) {
         testing::internal::CaptureStderr();
         EXPECT_TRUE(write_png(frame.data(), path.c_str()));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "screenshot: " + path + "\n");
-        Decoded d = decode_with_libpng(path);
+        DecodedPng d = decode_png(path);
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.width, 320u);
         EXPECT_EQ(d.height, 400u);

@@ -1,28 +1,23 @@
 #include "support/display.h"
 
 #include <chrono>
-#include <filesystem>
-#include <thread>
 
 VirtualDisplay::VirtualDisplay() {
-    namespace fs = std::filesystem;
-    for (int n = 90; n < 190; ++n) {
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        if (fs::exists(socket) || fs::exists(lock)) continue;
-        name_ = ":" + std::to_string(n);
-        ProcessSpec spec;
-        spec.args = {"Xvfb", name_, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
-        spec.timeout_seconds = 3600;
-        server_ = std::make_unique<BackgroundProcess>(spec);
-        for (int wait = 0; wait < 100 && server_->running(); ++wait) {
-            if (fs::exists(socket)) {
-                ready_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Xvfb picks a free display and prints its number once it accepts clients.
+    ProcessSpec spec;
+    spec.args = {"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
+    spec.timeout_seconds = 3600;
+    server_ = std::make_unique<BackgroundProcess>(spec);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server_->running() && std::chrono::steady_clock::now() < deadline) {
+        server_->drain(50);
+        const std::string& out = server_->output();
+        const size_t end = out.find('\n');
+        if (end != std::string::npos) {
+            name_ = ":" + out.substr(0, end);
+            ready_ = true;
+            return;
         }
-        server_->stop();  // that number was taken after all, or Xvfb failed: try the next
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 
 BackgroundProcess::BackgroundProcess(const ProcessSpec& spec)
     : timeout_seconds_(spec.timeout_seconds) {
@@ -19,6 +20,11 @@ BackgroundProcess::BackgroundProcess(const ProcessSpec& spec)
         return;
     }
     pid_t pid = fork();
+    if (pid < 0) {
+        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+            close(fd);
+        return;
+    }
     if (pid == 0) {
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
@@ -134,4 +140,12 @@ ProcessResult run_vornex(const std::vector<std::string>& args, const std::string
 bool have_program(const std::string& program) {
     std::string command = "command -v " + program + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }

@@ -36,6 +36,8 @@ class BackgroundProcess {
     // Collects what the program has written, waiting up to `wait_ms` for something to come.
     // A program whose output is not collected blocks once the pipe is full.
     void drain(int wait_ms);
+    // What the program has written to its standard output so far.
+    const std::string& output() const { return collected_.out; }
     // Waits up to the ProcessSpec's timeout (then kills it) and returns what it wrote and its
     // status.
     ProcessResult finish();
@@ -59,3 +61,6 @@ ProcessResult run_vornex(const std::vector<std::string>& args, const std::string
 
 // True when `program` is found on the PATH.
 bool have_program(const std::string& program);
+
+// The lines of a program's output, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
