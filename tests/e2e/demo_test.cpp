@@ -87,12 +87,14 @@ TEST(DemoDisc, IsTheSameOnEveryBuild) {
 TEST(DemoDisc, ReplacesAnEarlierDiscButNoOtherDirectory) {
     struct Case {
         const char* what;
-        bool marked;  // the directory holds the file that marks a demo disc
+        bool marked;           // the directory holds the file that marks a demo disc
+        const char* spelling;  // appended to the directory's path
         bool replaced;
     };
     const Case cases[] = {
-        {"a directory of other files", false, false},
-        {"an earlier demo disc", true, true},
+        {"a directory of other files", false, "", false},
+        {"an earlier demo disc", true, "", true},
+        {"an earlier demo disc named with a trailing separator", true, "/", true},
     };
     const std::vector<DiscFile> disc = {{DEMO_DISC_MARKER, {'n', 'e', 'w'}},
                                         {"STARTSHOT", {1, 2, 3}}};
@@ -104,7 +106,7 @@ TEST(DemoDisc, ReplacesAnEarlierDiscButNoOtherDirectory) {
         if (c.marked) {
             ASSERT_TRUE(write_text_file(target / DEMO_DISC_MARKER, "old"));
         }
-        const std::string error = demo_disc_write(target, disc);
+        const std::string error = demo_disc_write(target.string() + c.spelling, disc);
         EXPECT_EQ(error.empty(), c.replaced) << error;
         EXPECT_EQ(fs::exists(target / "KESP/STRAY.PIC"), !c.replaced);
         EXPECT_EQ(read_file(target / "STARTSHOT") == Bytes({1, 2, 3}), c.replaced);

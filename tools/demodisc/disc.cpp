@@ -107,9 +107,13 @@ std::vector<DiscFile> demo_disc_files() {
     return files;
 }
 
-std::string demo_disc_write(const std::filesystem::path& dir, const std::vector<DiscFile>& files) {
+std::string demo_disc_write(const std::filesystem::path& target,
+                            const std::vector<DiscFile>& files) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    // "out/" and "." name the directory itself; the fresh copy must sit beside it.
+    fs::path dir = fs::absolute(target, ec).lexically_normal();
+    if (!dir.has_filename()) dir = dir.parent_path();
     if (fs::exists(dir, ec) && !fs::is_empty(dir, ec) && !fs::exists(dir / DEMO_DISC_MARKER, ec))
         return "demodisc: " + dir.string() + " holds other files; not replacing it";
     // Write next to the old disc, then swap, so that a failed run leaves the old one whole.
