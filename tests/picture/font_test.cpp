@@ -65,8 +65,9 @@ TEST(Font, WrapsAtBlanksWithinTheWidth) {
         {"", 100, {""}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(font_wrap(c.text, c.width), c.lines) << c.text;
-        for (const std::string& line : c.lines) {
+        const std::vector<std::string> lines = font_wrap(c.text, c.width);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        for (const std::string& line : lines) {
             if (line.find(' ') != std::string::npos) {
                 EXPECT_LE(font_text_width(line), c.width) << line;
             }

@@ -6,31 +6,20 @@
 #include "author/cue.h"
 #include "author/files.h"
 #include "author/ilbm.h"
+#include "author/prng.h"
 #include "author/shot.h"
 #include "author/sound.h"
 
 namespace {
 
-// A small deterministic generator (xorshift32).
-struct Random {
-    uint32_t state;
-    uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
-};
-
-std::vector<uint32_t> palette(Random& rnd, int colours) {
+std::vector<uint32_t> palette(Prng& rnd, int colours) {
     std::vector<uint32_t> p;
     for (int i = 0; i < colours; ++i)
-        p.push_back(rnd.next() & 0xFFFFFF);
+        p.push_back(static_cast<uint32_t>(rnd.next() >> 40));
     return p;
 }
 
-IndexedImage pattern(Random& rnd, int width, int height, int colours) {
+IndexedImage pattern(Prng& rnd, int width, int height, int colours) {
     IndexedImage image(width, height);
     int cell = 8 + rnd.below(24);
     int shift = rnd.below(colours);
@@ -53,7 +42,7 @@ std::string shot_name(int i) {
 }  // namespace
 
 GeneratedGame write_generated_game(const std::string& root, int shots, uint32_t seed) {
-    Random rnd{seed ? seed : 1};
+    Prng rnd(seed);
     GeneratedGame game;
     game.shots = shots;
     std::string map;
@@ -139,7 +128,7 @@ GeneratedGame write_generated_game(const std::string& root, int shots, uint32_t 
             v.header.timer_avenue = next;
             v.header.fade = i % 2;
             v.back = {"^" + other};
-            v.animation = Ver2Animation{0, 1 + rnd.below(3)};
+            v.animation = Ver2Animation{0, 1 + static_cast<int>(rnd.below(3))};
             write_file(root + "/" + path, ver2_shot(v));
         } else {
             DraftShot s;

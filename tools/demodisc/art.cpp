@@ -522,7 +522,6 @@ Bytes pier_picture() {
     fill_rect(c, 192, 93, 196, 97, paint_solid(hex(0xE0B070), 0.8));
 
     // The rowing boat, tied to a post.
-    const Outline b = boat();
     fill_polygon(c, {{206, 158}, {266, 158}, {258, 172}, {214, 172}},
                  paint_solid(hex(0x0E1226), 0.4));
     fill_polygon(c, {{206, 140}, {268, 138}, {259, 156}, {214, 157}},
@@ -533,7 +532,6 @@ Bytes pier_picture() {
         fill_rect(c, x, 140, x + 3, 143, paint_solid(hex(0xB07A50)));
     stroke_line(c, {210, 141}, {228, 128}, 0.6, paint_solid(hex(0xD8C8A0)));
     stroke_line(c, {250, 141}, {284, 131}, 0.9, paint_solid(hex(0x6A4A30)));  // an oar
-    (void)b;
 
     draw_gull(c, {60, 36}, 3, hex(0x22182E));
     draw_gull(c, {258, 22}, 2.4, hex(0x22182E));
@@ -568,7 +566,7 @@ Bytes stairs_picture() {
     // The window and the evening outside.
     const Outline win = {{150, 78}, {150, 46}, {156, 38}, {166, 35},
                          {176, 38}, {182, 46}, {182, 78}};
-    fill_polygon(c, transform_points(win, 1, 1, 0, 0), paint_solid(hex(0x1A1618)));
+    fill_polygon(c, win, paint_solid(hex(0x1A1618)));
     fill_polygon(c, transform_points(win, 0.82, 0.86, 166 * 0.18, 78 * 0.14 + 1),
                  paint_vertical({{36, hex(0x2A2060)}, {60, hex(0x8A4A7A)}, {78, hex(0xF0A070)}}));
     fill_rect(c, 165, 38, 167, 78, paint_solid(hex(0x1A1618)));

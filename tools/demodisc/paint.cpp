@@ -148,16 +148,17 @@ Bytes ilbm_from(IndexedImage image, int depth, std::vector<uint32_t> palette,
 }  // namespace
 
 Bytes indexed_file(const TrueImage& image, int depth, double dither, std::optional<uint32_t> camg) {
+    // The pixels are mapped to the palette as the file will hold it.
     std::vector<uint32_t> palette = median_cut(image, 1 << depth);
+    keep_literal(palette);
     IndexedImage indices = map_to_palette(image, palette, dither);
     return ilbm_from(std::move(indices), depth, padded(palette, depth), camg);
 }
 
 Bytes ham_file(const TrueImage& image) {
-    std::vector<uint32_t> base = median_cut(image, 16);
-    base.resize(16, 0);
+    std::vector<uint32_t> base = padded(median_cut(image, 16), 4);
     IndexedImage values = ham_encode(image, base, 17.0);
-    return ilbm_from(std::move(values), 6, padded(base, 4), 0x800);
+    return ilbm_from(std::move(values), 6, base, 0x800);
 }
 
 Bytes half_brite_file(const TrueImage& image) {
