@@ -20,6 +20,7 @@
 #include "picture/picture.h"
 #include "shot/shot.h"
 #include "sound/cd.h"
+#include "sound/cues.h"
 #include "sound/decode.h"
 #include "sound/mixer.h"
 #include "support/process.h"
@@ -163,6 +164,17 @@ struct Walk {
             if (f.has_frame_palette) seen.insert("animation frame palette");
     }
 
+    // Starts the cue as the player does; returns what the channel then plays, if anything.
+    static Playlist played(const AudioCue* cue, int32_t channel) {
+        audio_cue_start(cue);
+        MixerChannel& c = mixer.channels[channel];
+        Playlist list = c.active ? c.segments : Playlist{};
+        mixer_stop(channel);
+        for (const SoundSegment& seg : list)
+            if (seg.frames <= 0) return {};
+        return list;
+    }
+
     void audio(const AudioCue* cue, const std::string& where) {
         if (!cue) return;
         const std::string name = cue->name;
@@ -173,41 +185,23 @@ struct Walk {
             case AUDIO_SOUND_A:
             case AUDIO_SOUND_B: {
                 seen.insert(cue->kind == AUDIO_SOUND_A ? "sound cue A" : "sound cue B");
-                const char* path = resolve_game_file(cue->name);
-                std::optional<SoundSegment> s =
-                    path ? sample_file_load(path, cue->repeat) : std::nullopt;
-                if (!s || s->frames <= 0) {
+                const Playlist list = played(cue, MIXER_SOUND);
+                if (list.empty()) {
                     problem("sound: cannot play '" + name + "' in " + where);
                     break;
                 }
-                const Bytes file = read_file(path);
+                const Bytes file = read_file(resolve_game_file(cue->name));
                 seen.insert(file.size() > 4 && std::memcmp(file.data(), "FORM", 4) == 0
                                 ? "8SVX sound"
                                 : "plain sample sound");
-                if (cue->repeat == 0) seen.insert("endless sound");
+                if (list[0].repeat == 0) seen.insert("endless sound");
                 break;
             }
             case AUDIO_MUSIC: {
                 seen.insert("music cue");
-                const char* sub = name_map_find(name_tables.music_sub, name);
-                if (!sub) {
-                    problem("music: no substitute for '" + name + "' in " + where);
-                    break;
-                }
-                if (sub[0] != '!') {
-                    problem("music: unsupported substitute '" + std::string(sub) + "'");
-                    break;
-                }
-                char rel[512];
-                normalize_rel_path("kesp/" + std::string(sub + 1), rel);
-                const char* path = name_map_find(file_index.by_path, rel);
-                if (!path) {
-                    normalize_rel_path(sub + 1, rel);
-                    path = name_map_find(file_index.by_path, rel);
-                }
-                const Playlist list = path ? voc_load(path) : Playlist{};
+                const Playlist list = played(cue, MIXER_MUSIC);
                 if (list.empty()) {
-                    problem("music: cannot play '" + std::string(sub + 1) + "' in " + where);
+                    problem("music: cannot play '" + name + "' in " + where);
                     break;
                 }
                 for (const SoundSegment& s : list) {
