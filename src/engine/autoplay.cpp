@@ -14,15 +14,6 @@ int32_t draw_between(int32_t low, int32_t high) {
     return static_cast<int32_t>(low + std::rand() % span);
 }
 
-// The event button A takes at (x, y).
-const ShotEvent* event_under(const Shot& shot, int32_t x, int32_t y) {
-    for (const ShotEvent& e : shot.events) {
-        if (e.left <= x && x <= e.right && e.top <= y && y <= e.bottom && hotspot_contains(e, x, y))
-            return &e;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 bool autoplay_pick_point(int32_t* x, int32_t* y) {
@@ -45,7 +36,7 @@ bool autoplay_pick_point(int32_t* x, int32_t* y) {
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         int32_t px = draw_between(candidate->left, candidate->right);
         int32_t py = draw_between(candidate->top, candidate->bottom);
-        if (hotspot_contains(*candidate, px, py) && event_under(shot, px, py) == candidate) {
+        if (hotspot_at(shot, px, py) == candidate) {
             *x = px;
             *y = py;
             return true;

@@ -95,6 +95,9 @@ void engine_button_b();
 // A key given as its EventKind code: takes an avenue of the first event of that kind.
 void engine_key(int32_t code);
 
+// The first event of the shot whose box and polygon contain (x, y): the one button A takes.
+const ShotEvent* hotspot_at(const Shot& shot, int32_t x, int32_t y);
+
 // True when (x, y) lies inside the event's polygon by the crossing count; the box is not
 // looked at. An event with fewer than two points has no polygon.
 bool hotspot_contains(const ShotEvent& event, int32_t x, int32_t y);

@@ -58,10 +58,16 @@ bool engine_input_blocked() {
 }
 
 void engine_button_a(int32_t x, int32_t y) {
-    trigger_first([x, y](const ShotEvent& e) {
-        return e.left <= x && x <= e.right && e.top <= y && y <= e.bottom &&
-               hotspot_contains(e, x, y);
-    });
+    if (engine_input_blocked()) return;
+    if (const ShotEvent* event = hotspot_at(*engine.current_shot, x, y))
+        take_avenue(choose_avenue(event->avenues));
+}
+
+const ShotEvent* hotspot_at(const Shot& shot, int32_t x, int32_t y) {
+    for (const ShotEvent& e : shot.events)
+        if (e.left <= x && x <= e.right && e.top <= y && y <= e.bottom && hotspot_contains(e, x, y))
+            return &e;
+    return nullptr;
 }
 
 void engine_button_b() {

@@ -91,22 +91,16 @@ void fire_timer(int slot) {
 
 void engine_start_animation() {
     Picture* picture = engine.pictures[0].get();
+    engine.frame_counter = 1;
     if (engine.anim_running && picture && engine.current_shot) {
         picture_rewind(picture);
-        engine.anim_frame = 0;
-        engine.frame_counter = 1;
         engine.anim_passes = 0;
         picture_apply_frame(picture, 0);
         engine.next_step_tick = engine.now_ticks + first_step_delay(engine.current_shot->anim_fps,
                                                                     frame_jiffies(*picture, 0));
         engine.step_pending = true;
-        engine.anim_frame = 1;
-        if (engine.anim_frame >= picture->frame_count) {
-            engine.anim_frame = picture->frame_count >= 2 ? 1 : 0;
-            count_pass();
-        }
-    } else {
-        engine.frame_counter = 1;
+        engine.anim_frame = next_anim_frame(0, picture->frame_count);
+        if (picture->frame_count < 2) count_pass();
     }
 
     if (!engine.current_shot) return;
