@@ -16,6 +16,7 @@
 #include "picture/compose.h"
 #include "sound/cd.h"
 #include "sound/mixer.h"
+#include "support/mixer.h"
 
 // One avenue that only reports `name` when taken (an external program the player refuses).
 inline DraftAvenue report(const std::string& name) {
@@ -125,15 +126,7 @@ class EngineTest : public ::testing::Test {
     }
 
     // Puts an endless segment on a mixer channel, to see whether something stops it.
-    static void keep_busy(int32_t id) {
-        Playlist playlist(1);
-        playlist[0].samples = {1, 1};
-        playlist[0].frames = 1;
-        playlist[0].channels = 2;
-        playlist[0].rate = MIXER_RATE;
-        playlist[0].repeat = 0;
-        mixer_play(id, std::move(playlist));
-    }
+    static void keep_busy(int32_t id) { mixer_play(id, busy_playlist()); }
     static bool playing(int32_t id) { return mixer.channels[id].active != 0; }
 };
 

@@ -352,7 +352,17 @@ TEST_F(EngineInput, TakeAvenueActions) {
         EXPECT_EQ(playing(MIXER_CD), !c.cd_stops);
         EXPECT_EQ(current_name(), "ROOM");
     }
+    // No avenue: nothing is logged, stopped or requested.
+    clear_all();
+    go("ROOM");
+    cd_audio.cd_available = true;
+    keep_busy(MIXER_CD);
+    CaptureStderr();
     take_avenue(nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_FALSE(engine.quit_requested);
+    EXPECT_TRUE(playing(MIXER_CD));
+    EXPECT_EQ(current_name(), "ROOM");
 }
 
 TEST_F(EngineInput, AvenueCuesStart) {

@@ -12,6 +12,7 @@
 #include "host/resolve.h"
 #include "sound/cd.h"
 #include "sound/mixer.h"
+#include "support/mixer.h"
 
 namespace {
 
@@ -24,17 +25,6 @@ AudioCue make_cue(int32_t kind, const char* name, int32_t repeat = 1) {
     c.repeat = repeat;
     std::snprintf(c.name, sizeof c.name, "%s", name);
     return c;
-}
-
-// An endless one-frame playlist, to see whether a cue stops a channel.
-Playlist busy() {
-    Playlist p(1);
-    p[0].samples = {9, 9};
-    p[0].frames = 1;
-    p[0].channels = 2;
-    p[0].rate = 44100;
-    p[0].repeat = 0;
-    return p;
 }
 
 class AudioCues : public ::testing::Test {
@@ -113,7 +103,7 @@ TEST_F(AudioCues, KindsAndFailures) {
         SCOPED_TRACE(c.name);
         cd_audio.cd_available = c.cd_available;
         for (int32_t id = 0; id < MIXER_CHANNEL_COUNT; ++id)
-            mixer_play(id, busy());
+            mixer_play(id, busy_playlist());
         CaptureStderr();
         audio_cue_start(&c.cue);
         EXPECT_EQ(GetCapturedStderr(), c.log);
