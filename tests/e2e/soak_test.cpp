@@ -34,11 +34,12 @@ TEST(Soak, AnHourOfAutoplayOverTwoHundredShots) {
     spec.args = {VORNEX_BINARY, "--data",  game.str(),     "--nosound",
                  "--autoplay",  "--trace", "--seed",       "4242",
                  "--run-ms",    "3600000", "--screenshot", work / "soak.png"};
-    spec.timeout_seconds = 1200;
+    spec.timeout_seconds = 300;  // the run takes seconds, also sanitized; a hang fails here
     BackgroundProcess player(spec);
     ASSERT_TRUE(player.started());
     std::vector<uint64_t> samples;
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(20);
+    const auto give_up = std::chrono::steady_clock::now() +
+                         std::chrono::seconds(static_cast<int>(spec.timeout_seconds));
     while (player.running() && std::chrono::steady_clock::now() < give_up) {
         if (uint64_t rss = resident_bytes(player.pid())) samples.push_back(rss);
         player.drain(0);
