@@ -126,7 +126,7 @@ std::vector<std::pair<std::string, Bytes>> picture_seeds() {
     still.image = IndexedImage(40, 12);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 40; ++x)
-            still.image.set(x, y, static_cast<uint8_t>((x / 5 + y) * 7));
+            still.image.set(x, y, static_cast<uint8_t>((x / 5 + y) * 7 % 64));
     still.depth = 6;
     still.palette = std::vector<uint32_t>{0x123456, 0xABCDEF, 0x102031, 0xFFFFFF};
     std::vector<std::pair<std::string, Bytes>> seeds;
