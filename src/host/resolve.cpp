@@ -60,6 +60,12 @@ void load_name_table(NameMap& map, const char* table_name, char separator) {
                      separator);
 }
 
+void load_name_tables() {
+    load_name_table(name_tables.file_map, "kesp/files.map", '=');
+    load_name_table(name_tables.file_trn, "kesp/files.trn", '=');
+    load_name_table(name_tables.music_sub, "kesp/music.sub", ' ');
+}
+
 void parse_name_table(NameMap& map, std::string_view text, char separator) {
     text = text.substr(0, text.find('\0'));
     while (!text.empty()) {

@@ -22,6 +22,9 @@ void set_game_language(std::string_view language);
 // first `separator`; the first definition of a key wins.
 void load_name_table(NameMap& map, const char* table_name, char separator);
 
+// Loads the game's three tables: kesp/files.map, kesp/files.trn and kesp/music.sub.
+void load_name_tables();
+
 // Adds the entries of a table's text (up to its end or a NUL byte) to `map`.
 void parse_name_table(NameMap& map, std::string_view text, char separator);
 

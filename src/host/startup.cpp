@@ -46,9 +46,7 @@ int run_player(const Options& options) {
         show_startup_error("Cannot read the game files in %s", startup.data_dir);
         return 1;
     }
-    load_name_table(name_tables.file_map, "kesp/files.map", '=');
-    load_name_table(name_tables.file_trn, "kesp/files.trn", '=');
-    load_name_table(name_tables.music_sub, "kesp/music.sub", ' ');
+    load_name_tables();
     if (!resolve_game_file("startshot")) {
         show_startup_error("Cannot read the game files in %s", startup.data_dir);
         return 1;

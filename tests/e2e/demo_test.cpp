@@ -342,9 +342,7 @@ TEST_P(DemoWalk, EveryShotFindsEveryFileItUses) {
     walk.dir = demo_disc();
     set_game_language(GetParam());
     index_directory(walk.dir.c_str(), "", 0);
-    load_name_table(name_tables.file_map, "kesp/files.map", '=');
-    load_name_table(name_tables.file_trn, "kesp/files.trn", '=');
-    load_name_table(name_tables.music_sub, "kesp/music.sub", ' ');
+    load_name_tables();
 
     CaptureStderr();
     cue_sheet_load(std::nullopt, walk.dir.c_str());

@@ -26,11 +26,7 @@ class GameNames : public testing::Test {
             ASSERT_TRUE(write_text_file(dir / path, text));
         index_directory(dir.str().c_str(), "", 0);
     }
-    void load_tables() {
-        load_name_table(name_tables.file_map, "kesp/files.map", '=');
-        load_name_table(name_tables.file_trn, "kesp/files.trn", '=');
-        load_name_table(name_tables.music_sub, "kesp/music.sub", ' ');
-    }
+    void load_tables() { load_name_tables(); }
     static std::string found(const NameMap& map, const std::string& key) {
         const char* v = name_map_find(map, key);
         return v ? v : "<none>";

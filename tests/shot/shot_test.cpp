@@ -136,8 +136,7 @@ TEST_F(ShotRead, TranslatedNameKeepsTheRequestedName) {
         {"kesp/files.map", {'N', 'E', 'W', '=', 'S', 'H', 'O', 'T', 'S', ':', 'N', '.', 'S', '\n'}},
         {"kesp/N.S", dtv3_room()},
     });
-    load_name_table(name_tables.file_map, "kesp/files.map", '=');
-    load_name_table(name_tables.file_trn, "kesp/files.trn", '=');
+    load_name_tables();
     std::string path;
     ShotPtr shot = shot_read("OLD", &path);
     ASSERT_NE(shot, nullptr);
