@@ -27,6 +27,22 @@ void cd_audio_sector(uint8_t* out, int32_t sector) {
     }
 }
 
+namespace {
+
+// A track's lines in the sheet: TRACK, INDEX 00 at `sector` when it has a pregap, and INDEX 01
+// after the pregap, which is also noted in `index01`.
+void add_track(BinImage& img, size_t number, bool audio, int32_t sector, int32_t pregap) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  TRACK %02zu %s\r\n", number,
+                  audio ? "AUDIO" : "MODE1/2352");
+    img.sheet += line;
+    if (pregap > 0) img.sheet += "    INDEX 00 " + cue_msf(sector) + "\r\n";
+    img.index01.push_back(sector + pregap);
+    img.sheet += "    INDEX 01 " + cue_msf(sector + pregap) + "\r\n";
+}
+
+}  // namespace
+
 BinImage cue_bin_image(std::string_view bin_name, const std::vector<BinTrack>& tracks) {
     BinImage img;
     int64_t total = 0;
@@ -37,13 +53,7 @@ BinImage cue_bin_image(std::string_view bin_name, const std::vector<BinTrack>& t
     int32_t sector = 0;
     for (size_t n = 0; n < tracks.size(); ++n) {
         const BinTrack& t = tracks[n];
-        char line[64];
-        std::snprintf(line, sizeof line, "  TRACK %02zu %s\r\n", n + 1,
-                      t.audio ? "AUDIO" : "MODE1/2352");
-        img.sheet += line;
-        if (t.pregap > 0) img.sheet += "    INDEX 00 " + cue_msf(sector) + "\r\n";
-        img.index01.push_back(sector + t.pregap);
-        img.sheet += "    INDEX 01 " + cue_msf(sector + t.pregap) + "\r\n";
+        add_track(img, n + 1, t.audio, sector, t.pregap);
         for (int32_t s = 0; s < t.pregap + t.sectors; ++s, ++sector) {
             uint8_t* out = img.image.data() + static_cast<size_t>(sector) * CD_FRAME_BYTES;
             if (t.audio)
@@ -61,14 +71,8 @@ BinImage cue_bin_image_from(std::string_view bin_name, const std::vector<BinTrac
     int32_t sector = 0;
     for (size_t n = 0; n < tracks.size(); ++n) {
         const BinTrackData& t = tracks[n];
-        char line[64];
-        std::snprintf(line, sizeof line, "  TRACK %02zu %s\r\n", n + 1,
-                      t.audio ? "AUDIO" : "MODE1/2352");
-        img.sheet += line;
-        if (t.pregap > 0) img.sheet += "    INDEX 00 " + cue_msf(sector) + "\r\n";
+        add_track(img, n + 1, t.audio, sector, t.pregap);
         sector += t.pregap;
-        img.index01.push_back(sector);
-        img.sheet += "    INDEX 01 " + cue_msf(sector) + "\r\n";
         const int32_t sectors =
             static_cast<int32_t>((t.data.size() + CD_FRAME_BYTES - 1) / CD_FRAME_BYTES);
         img.image.resize(img.image.size() + static_cast<size_t>(t.pregap) * CD_FRAME_BYTES, 0);
