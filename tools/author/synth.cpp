@@ -1,6 +1,7 @@
 #include "author/synth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -66,7 +67,15 @@ struct Oscillator {
     }
 };
 
-void put(Signal& out, int64_t frame, double value, double pan, bool wrap) {
+// The left and right gains of a pan position (-1 left .. 1 right), equal power.
+struct PanGains {
+    double left, right;
+    explicit PanGains(double pan)
+        : left(std::cos((pan + 1.0) * std::numbers::pi / 4.0)),
+          right(std::sin((pan + 1.0) * std::numbers::pi / 4.0)) {}
+};
+
+void put(Signal& out, int64_t frame, double value, const PanGains& pan, bool wrap) {
     const int64_t frames = out.frames();
     if (frames == 0) return;
     if (frame >= frames) {
@@ -75,9 +84,8 @@ void put(Signal& out, int64_t frame, double value, double pan, bool wrap) {
     }
     if (frame < 0) return;
     if (out.channels == 2) {
-        const double a = (pan + 1.0) * std::numbers::pi / 4.0;
-        out.samples[static_cast<size_t>(frame) * 2] += static_cast<float>(value * std::cos(a));
-        out.samples[static_cast<size_t>(frame) * 2 + 1] += static_cast<float>(value * std::sin(a));
+        out.samples[static_cast<size_t>(frame) * 2] += static_cast<float>(value * pan.left);
+        out.samples[static_cast<size_t>(frame) * 2 + 1] += static_cast<float>(value * pan.right);
     } else {
         out.samples[static_cast<size_t>(frame)] += static_cast<float>(value);
     }
@@ -217,6 +225,7 @@ void add_note(Signal& out, double start, double length, double hz, double veloci
     const double cutoff = in.cutoff > 0 ? in.cutoff + hz * in.cutoff_track : 0;
     const double k = cutoff > 0 ? 1.0 - std::exp(-TAU * std::min(cutoff, rate * 0.45) / rate) : 1;
     const double detune = std::pow(2.0, in.detune_cents / 1200.0);
+    const PanGains gains(pan);
     for (int64_t n = 0; n < count; ++n) {
         const double t = static_cast<double>(n) / rate;
         const double env = envelope(in, t, length);
@@ -249,7 +258,7 @@ void add_note(Signal& out, double start, double length, double hz, double veloci
             lp2 += k * (lp1 - lp2);
             v = lp2;
         }
-        put(out, first + n, v * env * velocity, pan, wrap);
+        put(out, first + n, v * env * velocity, gains, wrap);
     }
 }
 
@@ -295,46 +304,44 @@ void add_notes(Signal& out, const std::vector<Note>& notes, double bpm, const In
     }
 }
 
-Biquad Biquad::low_pass(double rate, double hz, double q) {
+namespace {
+
+// A second-order filter of the audio EQ cookbook: `numerator` gives b0, b1 and b2 from cos w
+// and alpha; the denominator is the same for every kind.
+template <class Numerator>
+Biquad cookbook(double rate, double hz, double q, Numerator numerator) {
     const double w = TAU * hz / rate;
     const double alpha = std::sin(w) / (2 * q);
     const double c = std::cos(w);
     const double a0 = 1 + alpha;
+    const auto [b0, b1, b2] = numerator(c, alpha);
     Biquad f;
-    f.b0 = (1 - c) / 2 / a0;
-    f.b1 = (1 - c) / a0;
-    f.b2 = (1 - c) / 2 / a0;
+    f.b0 = b0 / a0;
+    f.b1 = b1 / a0;
+    f.b2 = b2 / a0;
     f.a1 = -2 * c / a0;
     f.a2 = (1 - alpha) / a0;
     return f;
+}
+
+}  // namespace
+
+Biquad Biquad::low_pass(double rate, double hz, double q) {
+    return cookbook(rate, hz, q, [](double c, double) {
+        return std::array{(1 - c) / 2, 1 - c, (1 - c) / 2};
+    });
 }
 
 Biquad Biquad::high_pass(double rate, double hz, double q) {
-    const double w = TAU * hz / rate;
-    const double alpha = std::sin(w) / (2 * q);
-    const double c = std::cos(w);
-    const double a0 = 1 + alpha;
-    Biquad f;
-    f.b0 = (1 + c) / 2 / a0;
-    f.b1 = -(1 + c) / a0;
-    f.b2 = (1 + c) / 2 / a0;
-    f.a1 = -2 * c / a0;
-    f.a2 = (1 - alpha) / a0;
-    return f;
+    return cookbook(rate, hz, q, [](double c, double) {
+        return std::array{(1 + c) / 2, -(1 + c), (1 + c) / 2};
+    });
 }
 
 Biquad Biquad::band_pass(double rate, double hz, double q) {
-    const double w = TAU * hz / rate;
-    const double alpha = std::sin(w) / (2 * q);
-    const double c = std::cos(w);
-    const double a0 = 1 + alpha;
-    Biquad f;
-    f.b0 = alpha / a0;
-    f.b1 = 0;
-    f.b2 = -alpha / a0;
-    f.a1 = -2 * c / a0;
-    f.a2 = (1 - alpha) / a0;
-    return f;
+    return cookbook(rate, hz, q, [](double, double alpha) {
+        return std::array{alpha, 0.0, -alpha};
+    });
 }
 
 double Biquad::run(double x) {
@@ -413,6 +420,7 @@ void reverb(Signal& signal, double size, double mix, bool wrap) {
 void mix_into(Signal& into, const Signal& from, double at, double gain, bool wrap) {
     const int64_t first = static_cast<int64_t>(std::llround(at * into.rate));
     const int64_t frames = from.frames();
+    const PanGains centre(0);
     for (int64_t n = 0; n < frames; ++n) {
         if (from.channels == 2 && into.channels == 2) {
             int64_t f = first + n;
@@ -429,9 +437,9 @@ void mix_into(Signal& into, const Signal& from, double at, double gain, bool wra
             if (from.channels == 2) v = 0.5 * (v + from.samples[static_cast<size_t>(n) * 2 + 1]);
             // A centred mono source keeps its loudness on both sides.
             if (into.channels == 2) {
-                put(into, first + n, v * gain * std::numbers::sqrt2, 0, wrap);
+                put(into, first + n, v * gain * std::numbers::sqrt2, centre, wrap);
             } else {
-                put(into, first + n, v * gain, 0, wrap);
+                put(into, first + n, v * gain, centre, wrap);
             }
         }
     }
