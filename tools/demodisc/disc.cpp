@@ -26,6 +26,82 @@ Bytes data_track() {
     return data;
 }
 
+// Where the game finds a file: FILES.MAP maps the name to the file's place under KESP. The
+// shore picture and the plain samples are named by their own paths.
+enum class Mapped { NO, YES };
+
+struct GameFile {
+    const char* dir;  // under KESP
+    const char* name;
+    Bytes (*make)();
+    Mapped mapped;
+};
+
+const GameFile PICTURES[] = {
+    {"PICS", "TITLE.PIC", title_picture, Mapped::YES},
+    {"PICS", "SHORE.PIC", shore_picture, Mapped::NO},
+    {"PICS", "MAP.PIC", map_picture, Mapped::YES},
+    {"PICS", "PIER.PIC", pier_picture, Mapped::YES},
+    {"PICS", "STAIRS.PIC", stairs_picture, Mapped::YES},
+    {"PICS", "LAMP.ANIM", lamp_animation, Mapped::YES},
+    {"PICS", "RESCUE.PIC", rescue_picture, Mapped::YES},
+    {"PICS", "ENDING.PIC", ending_picture, Mapped::YES},
+    {"PICS", "BOATRIDE.ANIM", boat_animation, Mapped::YES},
+    {"PICS", "CAVE.PIC", cave_picture, Mapped::YES},
+    {"PICS", "STORM.ANIM", storm_animation, Mapped::YES},
+    {"PICS", "FAREWELL.PIC", farewell_picture, Mapped::YES},
+};
+
+// The pictures that hold text, one per language directory; all mapped through LANGUAGE_DIR:.
+struct LanguageFile {
+    const char* name;
+    Bytes (*make)(Lang);
+};
+
+const LanguageFile LANGUAGE_FILES[] = {
+    {"LANGUAGE.PIC", language_picture}, {"LETTER.PIC", letter_picture},
+    {"LOGBOOK.PIC", logbook_picture},   {"TITLE.LBL", title_labels},
+    {"SHORE.LBL", shore_labels},        {"MAP.LBL", map_labels},
+    {"PIER.LBL", pier_labels},          {"STAIRS.LBL", stairs_labels},
+    {"LAMP.LBL", lamp_labels},          {"RESCUE.LBL", rescue_labels},
+    {"CAVE.LBL", cave_labels},          {"ENDING.LBL", ending_labels},
+    {"FAREWELL.LBL", farewell_labels},
+};
+
+const GameFile SOUNDS[] = {
+    {"SOUNDS", "SURF.8SV", surf_sound, Mapped::YES},
+    {"SOUNDS", "OARS.8SV", oars_sound, Mapped::YES},
+    {"SOUNDS", "CHIME.8SV", chime_sound, Mapped::YES},
+    {"SOUNDS", "THUNDER.8SV", thunder_sound, Mapped::YES},
+    {"SOUNDS", "HORN.8SV", horn_sound, Mapped::YES},
+    {"SOUNDS", "GULL.SMP", gull_sound, Mapped::NO},
+    {"SOUNDS", "SPLASH.SMP", splash_sound, Mapped::NO},
+    {"SOUNDS", "CHIME2.SMP", chime2_sound, Mapped::NO},
+    {"SOUNDS", "STATIC.SMP", static_sound, Mapped::NO},
+    {"SOUNDS", "RUSTLE.SMP", rustle_sound, Mapped::NO},
+    {"MUSIC", "THEME.VOC", theme_music, Mapped::NO},
+    {"MUSIC", "KEEPER.VOC", keeper_music, Mapped::NO},
+    {"MUSIC", "CAVE.VOC", cave_music, Mapped::NO},
+};
+
+std::string files_map_text() {
+    std::string t =
+        "; Velmorrow demo disc: where the game files lie.\r\n"
+        "; Pictures and sounds are looked for under KESP first; LANGUAGE_DIR: stands for\r\n"
+        "; the directory of the language the player was started with.\r\n";
+    auto map = [&t](const GameFile& f) {
+        if (f.mapped == Mapped::YES)
+            t += std::string(f.name) + " = " + f.dir + "\\" + f.name + "\r\n";
+    };
+    for (const GameFile& f : PICTURES)
+        map(f);
+    for (const LanguageFile& f : LANGUAGE_FILES)
+        t += std::string(f.name) + " = LANGUAGE_DIR:" + f.name + "\r\n";
+    for (const GameFile& f : SOUNDS)
+        map(f);
+    return t;
+}
+
 const char* const README =
     "VELMORROW DEMO DISC\r\n"
     "\r\n"
@@ -51,48 +127,18 @@ std::vector<DiscFile> demo_disc_files() {
     files.push_back({"KESP/FILES.TRN", text_bytes(files_trn_text())});
     files.push_back({"KESP/MUSIC.SUB", text_bytes(music_sub_text())});
 
-    files.push_back({"KESP/PICS/TITLE.PIC", title_picture()});
-    files.push_back({"KESP/PICS/SHORE.PIC", shore_picture()});
-    files.push_back({"KESP/PICS/MAP.PIC", map_picture()});
-    files.push_back({"KESP/PICS/PIER.PIC", pier_picture()});
-    files.push_back({"KESP/PICS/STAIRS.PIC", stairs_picture()});
-    files.push_back({"KESP/PICS/LAMP.ANIM", lamp_animation()});
-    files.push_back({"KESP/PICS/RESCUE.PIC", rescue_picture()});
-    files.push_back({"KESP/PICS/ENDING.PIC", ending_picture()});
-    files.push_back({"KESP/PICS/BOATRIDE.ANIM", boat_animation()});
-    files.push_back({"KESP/PICS/CAVE.PIC", cave_picture()});
-    files.push_back({"KESP/PICS/STORM.ANIM", storm_animation()});
-    files.push_back({"KESP/PICS/FAREWELL.PIC", farewell_picture()});
+    auto add = [&files](const GameFile& f) {
+        files.push_back({std::string("KESP/") + f.dir + "/" + f.name, f.make()});
+    };
+    for (const GameFile& f : PICTURES)
+        add(f);
     for (Lang lang : {Lang::ENGLISH, Lang::FRENCH}) {
         const std::string dir = std::string("KESP/") + lang_dir(lang) + "/";
-        files.push_back({dir + "LANGUAGE.PIC", language_picture(lang)});
-        files.push_back({dir + "LETTER.PIC", letter_picture(lang)});
-        files.push_back({dir + "LOGBOOK.PIC", logbook_picture(lang)});
-        files.push_back({dir + "TITLE.LBL", title_labels(lang)});
-        files.push_back({dir + "SHORE.LBL", shore_labels(lang)});
-        files.push_back({dir + "MAP.LBL", map_labels(lang)});
-        files.push_back({dir + "PIER.LBL", pier_labels(lang)});
-        files.push_back({dir + "STAIRS.LBL", stairs_labels(lang)});
-        files.push_back({dir + "LAMP.LBL", lamp_labels(lang)});
-        files.push_back({dir + "RESCUE.LBL", rescue_labels(lang)});
-        files.push_back({dir + "CAVE.LBL", cave_labels(lang)});
-        files.push_back({dir + "ENDING.LBL", ending_labels(lang)});
-        files.push_back({dir + "FAREWELL.LBL", farewell_labels(lang)});
+        for (const LanguageFile& f : LANGUAGE_FILES)
+            files.push_back({dir + f.name, f.make(lang)});
     }
-
-    files.push_back({"KESP/SOUNDS/SURF.8SV", surf_sound()});
-    files.push_back({"KESP/SOUNDS/OARS.8SV", oars_sound()});
-    files.push_back({"KESP/SOUNDS/CHIME.8SV", chime_sound()});
-    files.push_back({"KESP/SOUNDS/THUNDER.8SV", thunder_sound()});
-    files.push_back({"KESP/SOUNDS/HORN.8SV", horn_sound()});
-    files.push_back({"KESP/SOUNDS/GULL.SMP", gull_sound()});
-    files.push_back({"KESP/SOUNDS/SPLASH.SMP", splash_sound()});
-    files.push_back({"KESP/SOUNDS/CHIME2.SMP", chime2_sound()});
-    files.push_back({"KESP/SOUNDS/STATIC.SMP", static_sound()});
-    files.push_back({"KESP/SOUNDS/RUSTLE.SMP", rustle_sound()});
-    files.push_back({"KESP/MUSIC/THEME.VOC", theme_music()});
-    files.push_back({"KESP/MUSIC/KEEPER.VOC", keeper_music()});
-    files.push_back({"KESP/MUSIC/CAVE.VOC", cave_music()});
+    for (const GameFile& f : SOUNDS)
+        add(f);
 
     // The CD: a BIN image with a data track and two audio tracks (the second after a short
     // pregap), and a fourth track in a WAVE file.

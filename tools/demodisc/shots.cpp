@@ -324,24 +324,6 @@ std::vector<ShotFile> demo_shots() {
             farewell()};
 }
 
-std::string files_map_text() {
-    std::string t =
-        "; Velmorrow demo disc: where the game files lie.\r\n"
-        "; Pictures and sounds are looked for under KESP first; LANGUAGE_DIR: stands for\r\n"
-        "; the directory of the language the player was started with.\r\n";
-    for (const char* pic :
-         {"TITLE.PIC", "MAP.PIC", "PIER.PIC", "STAIRS.PIC", "LAMP.ANIM", "RESCUE.PIC", "ENDING.PIC",
-          "BOATRIDE.ANIM", "CAVE.PIC", "STORM.ANIM", "FAREWELL.PIC"})
-        t += std::string(pic) + " = PICS\\" + pic + "\r\n";
-    for (const char* text : {"LANGUAGE.PIC", "LETTER.PIC", "LOGBOOK.PIC", "TITLE.LBL", "SHORE.LBL",
-                             "MAP.LBL", "PIER.LBL", "STAIRS.LBL", "LAMP.LBL", "RESCUE.LBL",
-                             "CAVE.LBL", "ENDING.LBL", "FAREWELL.LBL"})
-        t += std::string(text) + " = LANGUAGE_DIR:" + text + "\r\n";
-    for (const char* snd : {"SURF.8SV", "OARS.8SV", "CHIME.8SV", "THUNDER.8SV", "HORN.8SV"})
-        t += std::string(snd) + " = SOUNDS\\" + snd + "\r\n";
-    return t;
-}
-
 std::string files_trn_text() {
     return "; Names the older shots use, and the files that replaced them.\r\n"
            "BOAT.ANM = BOATRIDE.ANIM\r\n";

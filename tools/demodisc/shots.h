@@ -15,7 +15,6 @@ struct ShotFile {
 // Every shot of the game; the first is the start shot.
 std::vector<ShotFile> demo_shots();
 
-// The texts of KESP/FILES.MAP, KESP/FILES.TRN and KESP/MUSIC.SUB.
-std::string files_map_text();
+// The texts of KESP/FILES.TRN and KESP/MUSIC.SUB.
 std::string files_trn_text();
 std::string music_sub_text();
