@@ -11,9 +11,9 @@
 #include "author/ilbm.h"
 #include "author/shot.h"
 #include "author/sound.h"
+#include "base/file_index.h"
+#include "base/resolve.h"
 #include "engine/engine.h"
-#include "host/file_index.h"
-#include "host/resolve.h"
 #include "sound/mixer.h"
 
 namespace {

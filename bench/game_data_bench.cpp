@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "author/files.h"
-#include "host/file_index.h"
-#include "host/resolve.h"
+#include "base/file_index.h"
+#include "base/resolve.h"
 
 namespace {
 

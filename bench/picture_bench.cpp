@@ -12,6 +12,7 @@
 #include "author/files.h"
 #include "author/ilbm.h"
 #include "engine/engine.h"
+#include "engine/frame.h"
 #include "picture/compose.h"
 #include "picture/picture.h"
 

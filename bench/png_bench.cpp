@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "app/png.h"
 #include "author/files.h"
-#include "host/png.h"
 
 namespace {
 

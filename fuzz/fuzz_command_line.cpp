@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
+#include "app/options.h"
 #include "targets.h"
 
 int fuzz_command_line(const uint8_t* data, size_t size) {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "author/files.h"
-#include "host/file_index.h"
-#include "host/resolve.h"
+#include "base/file_index.h"
+#include "base/resolve.h"
 #include "targets.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/frame.h"
 #include "picture/compose.h"
 #include "picture/picture.h"
 #include "targets.h"

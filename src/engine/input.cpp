@@ -1,8 +1,8 @@
 // Buttons, keys, hotspots, the weighted avenue choice and taking an avenue.
 #include <algorithm>
 
+#include "base/runtime.h"
 #include "engine/engine.h"
-#include "host/runtime.h"
 #include "sound/cd.h"
 #include "sound/cues.h"
 #include "sound/mixer.h"

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/resolve.h"
+#include "base/runtime.h"
 #include "engine/engine.h"
-#include "host/resolve.h"
-#include "host/runtime.h"
 #include "picture/compose.h"
 #include "sound/cd.h"
 #include "sound/cues.h"

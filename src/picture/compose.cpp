@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/engine.h"
-
 #if defined(__SSE2__) || defined(_M_X64)
 #define VORNEX_SSE2 1
 #include <emmintrin.h>
@@ -325,7 +323,7 @@ void draw(Picture* pic, FrameBuffer* frame, bool keyed) {
 }
 
 // Composes overlays 1 to 3 of `set` (already prepared for keyed drawing).
-void build_overlays(PicturePtr* set, bool pairs) {
+void build_overlays(Picture* const* set, bool pairs) {
     const int32_t count = pairs ? FRAME_HEIGHT / 2 : FRAME_HEIGHT;
     compose.overlay_rows.assign(static_cast<size_t>(count) * FRAME_WIDTH, 0);
     compose.overlay_runs.clear();
@@ -335,7 +333,7 @@ void build_overlays(PicturePtr* set, bool pairs) {
         const int32_t r = pairs ? 2 * row : row;
         uint8_t covered[FRAME_WIDTH + 1] = {};
         for (int i = 1; i < 4; ++i) {
-            const Picture* pic = set[i].get();
+            const Picture* pic = set[i];
             if (!pic) continue;
             const int32_t y = pic->interlaced ? r : r / 2;
             if (y >= drawn_rows(*pic)) continue;
@@ -473,11 +471,20 @@ void picture_draw_keyed(Picture* picture, FrameBuffer* frame) {
     draw(picture, frame, true);
 }
 
-void frame_compose(FrameBuffer* frame, int32_t pointer_x, int32_t pointer_y) {
-    PicturePtr* set = engine.fade_phase == FADE_OUT ? engine.old_pictures : engine.pictures;
+PointerColumns pointer_columns(int32_t pointer_x) {
+    const int64_t first = std::max<int64_t>(0, -int64_t{pointer_x});
+    const int64_t last = std::min<int64_t>(POINTER_SIZE, int64_t{FRAME_WIDTH} - pointer_x);
+    if (last <= first) return {0, 0};
+    return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
+}
+
+void compose_layers(FrameBuffer* frame, const FrameLayers& layers) {
+    Picture* const* set = layers.pictures;
+    const int32_t pointer_x = layers.pointer_x;
+    const int32_t pointer_y = layers.pointer_y;
     bool pairs = true;  // no interlaced layer: FrameBuffer rows 2y and 2y + 1 are the same
     for (int i = 0; i < 4; ++i) {
-        Picture* pic = set[i].get();
+        Picture* pic = set[i];
         if (!pic) continue;
         refresh(pic);
         if (i > 0) prepare_keyed(pic);
@@ -485,20 +492,20 @@ void frame_compose(FrameBuffer* frame, int32_t pointer_x, int32_t pointer_y) {
     }
     bool overlays_same = compose.overlays_valid && compose.overlay_pairs == pairs;
     for (int i = 1; i < 4; ++i) {
-        const Picture* pic = set[i].get();
+        const Picture* pic = set[i];
         overlays_same = overlays_same && compose.overlays[i - 1] == pic &&
                         (!pic || compose.overlay_serials[i - 1] == pic->drawn_serial);
     }
     if (!overlays_same) {
         build_overlays(set, pairs);
         for (int i = 1; i < 4; ++i) {
-            compose.overlays[i - 1] = set[i].get();
+            compose.overlays[i - 1] = set[i];
             compose.overlay_serials[i - 1] = set[i] ? set[i]->drawn_serial : 0;
         }
         compose.overlay_pairs = pairs;
         compose.overlays_valid = true;
     }
-    const Picture* main = set[0].get();
+    const Picture* main = set[0];
     const bool rebuild = !overlays_same || !compose.valid || compose.pairs != pairs ||
                          compose.main != main ||
                          (main && compose.main_serial != main->drawn_serial);
@@ -512,11 +519,9 @@ void frame_compose(FrameBuffer* frame, int32_t pointer_x, int32_t pointer_y) {
         compose.valid = true;
     }
 
-    const bool pointer = engine.fade_phase == FADE_NONE && engine.current_shot &&
-                         engine.current_shot->input_mode == 0;
-    const int32_t level = engine.fade_phase != FADE_NONE && engine.fade_level > 0
-                              ? std::min(engine.fade_level, 63)
-                              : 0;
+    const bool pointer = layers.pointer_shown;
+    const int32_t level = std::clamp(layers.fade_level, 0, 63);
+    const PointerColumns columns = pointer_columns(pointer_x);
     alignas(16) uint32_t line[FRAME_WIDTH];
     for (int32_t row = 0; row < count; ++row) {
         if (rebuild) build_row(main, row, pairs);
@@ -526,10 +531,9 @@ void frame_compose(FrameBuffer* frame, int32_t pointer_x, int32_t pointer_y) {
         int64_t j = int64_t{r / 2} - pointer_y;
         if (pointer && j >= 0 && j < POINTER_SIZE) {
             std::memcpy(line, src, sizeof line);
-            for (int64_t i = 0; i < POINTER_SIZE; ++i) {
-                int64_t x = pointer_x + i;
+            for (int32_t i = columns.first; i < columns.last; ++i) {
                 char cell = POINTER_SHAPE[j][i];
-                if (x >= 0 && x < FRAME_WIDTH && cell != '.') line[x] = pointer_colour(cell);
+                if (cell != '.') line[pointer_x + i] = pointer_colour(cell);
             }
             src = line;
             extent = FRAME_WIDTH;

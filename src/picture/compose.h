@@ -1,5 +1,5 @@
-// Drawing pictures into the FrameBuffer and composing the displayed frame: picture layers,
-// pointer and palette fade.
+// Drawing pictures into the FrameBuffer and composing the displayed frame from the layers
+// it is given: pictures, pointer and palette fade.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,23 @@ void picture_draw(Picture* picture, FrameBuffer* frame);
 // Draws the picture's shown frame, leaving the pixels of colour index 0 untouched.
 void picture_draw_keyed(Picture* picture, FrameBuffer* frame);
 
-// Builds the whole frame from the engine state: the current (or, fading out, the previous)
-// shot's pictures, the pointer at game pixel (x, y) when it is shown, and the fade.
-void frame_compose(FrameBuffer* frame, int32_t pointer_x, int32_t pointer_y);
+// What one frame shows: up to four picture layers, the pointer and the fade.
+struct FrameLayers {
+    Picture* pictures[4] = {};   // the main picture (0) and overlays 1 to 3; none where absent
+    bool pointer_shown = false;  // draw the pointer with its hot spot at game pixel (x, y)
+    int32_t pointer_x = 0;
+    int32_t pointer_y = 0;
+    int32_t fade_level = 0;  // 6-bit steps subtracted from every channel; 0 (none) to 63
+};
+
+// Builds the whole frame: the main picture drawn opaquely, the overlays keyed over it in
+// order, then the pointer, then the fade.
+void compose_layers(FrameBuffer* frame, const FrameLayers& layers);
+
+// The cells [first, last) of the pointer's 11 columns that fall inside the frame when its hot
+// spot is at column x; first == last when none does.
+struct PointerColumns {
+    int32_t first = 0;
+    int32_t last = 0;
+};
+PointerColumns pointer_columns(int32_t pointer_x);

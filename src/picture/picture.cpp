@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/bytes.h"
+#include "base/bytes.h"
+#include "base/chunks.h"
 
 namespace {
 
@@ -24,25 +25,34 @@ struct FormChunks {
 // inside an animation frame.
 void scan_chunks(const ByteCursor& file, size_t start, size_t end, bool anim_frame,
                  FormChunks* out) {
-    size_t pos = start;
-    while (pos <= end && end - pos >= 8) {
-        size_t data = pos + 8;
-        size_t length = std::min<size_t>(file.be32_at(pos + 4), end - data);
+    auto walk = walk_chunks(file, ChunkStyle::iff, start, end);
+    Chunk chunk;
+    while (walk.next(chunk)) {
+        const size_t data = static_cast<size_t>(chunk.data);
+        const size_t length = static_cast<size_t>(chunk.length);
         ChunkRef ref{true, data, length};
-        if (file.tag_at(pos, "BMHD")) {
-            if (length >= 20) out->bmhd = ref;
-        } else if (file.tag_at(pos, "CMAP")) {
-            out->cmap = ref;
-        } else if (file.tag_at(pos, "CAMG")) {
-            if (length >= 4) out->camg = ref;
-        } else if (file.tag_at(pos, "BODY")) {
-            out->body = ref;
-        } else if (anim_frame && file.tag_at(pos, "ANHD")) {
-            if (length >= 18) out->reltime = file.be32_at(data + 14);
-        } else if (anim_frame && file.tag_at(pos, "DLTA")) {
-            out->dlta = ref;
+        switch (chunk.tag) {
+            case chunk_tag("BMHD"):
+                if (length >= 20) out->bmhd = ref;
+                break;
+            case chunk_tag("CMAP"):
+                out->cmap = ref;
+                break;
+            case chunk_tag("CAMG"):
+                if (length >= 4) out->camg = ref;
+                break;
+            case chunk_tag("BODY"):
+                out->body = ref;
+                break;
+            case chunk_tag("ANHD"):
+                if (anim_frame && length >= 18) out->reltime = file.be32_at(data + 14);
+                break;
+            case chunk_tag("DLTA"):
+                if (anim_frame) out->dlta = ref;
+                break;
+            default:
+                break;
         }
-        pos = data + length + (length & 1);
     }
 }
 
@@ -165,24 +175,18 @@ bool decode_anim(const ByteCursor& file, Picture* pic) {
     if (end < 20) return false;
 
     size_t form_count = 0;
-    for (size_t pos = 12; pos <= end && end - pos >= 8;) {
-        size_t data = pos + 8;
-        size_t length = std::min<size_t>(file.be32_at(pos + 4), end - data);
-        if (file.tag_at(pos, "FORM")) ++form_count;
-        pos = data + length + (length & 1);
-    }
+    Chunk chunk;
+    for (auto walk = walk_chunks(file, ChunkStyle::iff, 12, end); walk.next(chunk);)
+        if (chunk.tag == chunk_tag("FORM")) ++form_count;
     if (form_count == 0) return false;
     pic->frames.reserve(form_count);
 
     bool have_first = false;
-    for (size_t pos = 12; pos <= end && end - pos >= 8;) {
-        size_t data = pos + 8;
-        uint32_t declared = file.be32_at(pos + 4);
-        size_t length = std::min<size_t>(declared, end - data);
-        if (file.tag_at(pos, "FORM") && end - pos >= 12) {
-            size_t form_end = std::min<size_t>(data + static_cast<size_t>(declared), end);
+    for (auto walk = walk_chunks(file, ChunkStyle::iff, 12, end); walk.next(chunk);) {
+        if (chunk.tag == chunk_tag("FORM") && end - chunk.start >= 12) {
+            const size_t form_end = static_cast<size_t>(chunk.data + chunk.length);
             FormChunks chunks;
-            scan_chunks(file, pos + 12, form_end, true, &chunks);
+            scan_chunks(file, static_cast<size_t>(chunk.start) + 12, form_end, true, &chunks);
             if (!have_first) {
                 if (!decode_ilbm(file, chunks, pic)) return false;
                 have_first = true;
@@ -199,7 +203,6 @@ bool decode_anim(const ByteCursor& file, Picture* pic) {
                 pic->frames.push_back(frame);
             }
         }
-        pos = data + length + (length & 1);
     }
     // Frame FORMs whose header is cut off by the end of the file leave nothing to show.
     if (!have_first) return false;

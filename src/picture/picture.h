@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/runtime.h"
+#include "base/runtime.h"
 
 constexpr int32_t PICTURE_MAX_SIZE = 2048;  // largest width and height
 constexpr int32_t PICTURE_MAX_DEPTH = 8;    // most bit planes

@@ -1,8 +1,8 @@
 // IFF "DTV3" shot files.
 #include <memory>
 
-#include "host/bytes.h"
-#include "shot/chunks.h"
+#include "base/bytes.h"
+#include "base/chunks.h"
 #include "shot/names.h"
 #include "shot/shot.h"
 
@@ -107,10 +107,10 @@ ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length) {
     bool have_graphics = false;
     bool have_input = false;
 
-    size_t pos = 12;
-    ShotChunk chunk;
-    while (next_shot_chunk(file, pos, chunk)) {
-        const ByteCursor& data = chunk.data;
+    auto walk = walk_chunks(file, ChunkStyle::shot, 12, file.size);
+    Chunk chunk;
+    while (walk.next(chunk)) {
+        const ByteCursor data = chunk_data(file, chunk);
         switch (chunk.tag) {
             case chunk_tag("GRPH"):
                 if (data.size >= GRPH_SIZE && !event) {

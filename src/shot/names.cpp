@@ -1,6 +1,6 @@
 #include "shot/names.h"
 
-#include "host/runtime.h"
+#include "base/runtime.h"
 
 int read_name_field(const ByteCursor& field, char (&out)[FILE_NAME_SIZE]) {
     size_t n = 0;

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "host/bytes.h"
+#include "base/bytes.h"
 #include "shot/shot.h"
 
 // Width of a name field in a shot file; at most the first 31 bytes count.

@@ -1,8 +1,8 @@
 #include "shot/shot.h"
 
-#include "host/bytes.h"
-#include "host/resolve.h"
-#include "host/runtime.h"
+#include "base/bytes.h"
+#include "base/resolve.h"
+#include "base/runtime.h"
 
 namespace {
 

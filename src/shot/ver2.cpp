@@ -2,9 +2,9 @@
 #include <cstring>
 #include <memory>
 
-#include "host/bytes.h"
-#include "host/runtime.h"
-#include "shot/chunks.h"
+#include "base/bytes.h"
+#include "base/chunks.h"
+#include "base/runtime.h"
 #include "shot/names.h"
 #include "shot/shot.h"
 
@@ -121,10 +121,10 @@ ShotPtr read_ver2_shot(const uint8_t* bytes, size_t length) {
     read_audio(file, *shot);
     read_timer(file, *shot);
 
-    size_t pos = HEADER_SIZE;
-    ShotChunk record;
-    while (next_shot_chunk(file, pos, record)) {
-        const ByteCursor& data = record.data;
+    auto walk = walk_chunks(file, ChunkStyle::shot, HEADER_SIZE, file.size);
+    Chunk record;
+    while (walk.next(record)) {
+        const ByteCursor data = chunk_data(file, record);
         switch (record.tag) {
             case chunk_tag("CDTV"):
                 if (data.size >= CDTV_SIZE) shot->cd_cue = read_cd_cue(data);

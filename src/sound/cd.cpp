@@ -1,6 +1,5 @@
 #include "sound/cd.h"
 
-#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/runtime.h"
+#include "base/bytes.h"
+#include "base/chunks.h"
+#include "base/runtime.h"
 #include "sound/mixer.h"
 
 CdAudio cd_audio;
@@ -74,6 +75,15 @@ bool parse_index(const char* p, int64_t (&v)[4]) {
     return true;
 }
 
+// An open file as a chunk source: reads at absolute positions.
+struct FileSource {
+    std::FILE* file;
+    bool read_at(uint64_t pos, void* out, size_t n) const {
+        return pos <= INT32_MAX && std::fseek(file, static_cast<long>(pos), SEEK_SET) == 0 &&
+               std::fread(out, 1, n, file) == n;
+    }
+};
+
 // Byte offset of the data chunk of a WAVE file; 44 when the file cannot be walked.
 int32_t wave_data_offset(const char* path) {
     FileHandle f = open_read(path);
@@ -82,18 +92,14 @@ int32_t wave_data_offset(const char* path) {
     if (std::fread(head, 1, 12, f.get()) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WAVE", 4) != 0)
         return NO_WAVE_OFFSET;
-    int64_t pos = 12;
-    for (;;) {
-        uint8_t chunk[8];
-        if (pos > INT32_MAX || std::fseek(f.get(), static_cast<long>(pos), SEEK_SET) != 0 ||
-            std::fread(chunk, 1, 8, f.get()) != 8)
-            return NO_WAVE_OFFSET;
-        if (std::memcmp(chunk, "data", 4) == 0)
-            return pos + 8 > INT32_MAX ? NO_WAVE_OFFSET : static_cast<int32_t>(pos + 8);
-        const uint32_t length =
-            chunk[4] | (chunk[5] << 8) | (chunk[6] << 16) | (static_cast<uint32_t>(chunk[7]) << 24);
-        pos += 8 + int64_t{length} + (length & 1);
+    const FileSource source{f.get()};
+    ChunkWalker<FileSource> walk(source, ChunkStyle::riff, 12, UINT64_MAX);
+    Chunk chunk;
+    while (walk.next(chunk)) {
+        if (chunk.tag == chunk_tag("data"))
+            return chunk.data > INT32_MAX ? NO_WAVE_OFFSET : static_cast<int32_t>(chunk.data);
     }
+    return NO_WAVE_OFFSET;
 }
 
 struct SheetParser {
@@ -245,10 +251,7 @@ void cd_track_play(int32_t track, int64_t start, int64_t end) {
     SoundSegment seg;
     seg.frames = static_cast<int32_t>(got / 4);
     samples.resize(static_cast<size_t>(seg.frames) * 2);
-    if constexpr (std::endian::native == std::endian::big)
-        for (int16_t& s : samples)
-            s = static_cast<int16_t>((static_cast<uint16_t>(s) >> 8) |
-                                     (static_cast<uint16_t>(s) << 8));
+    swap_le16_samples(samples.data(), samples.size());
     seg.samples = std::move(samples);
     seg.channels = 2;
     seg.rate = 44100;

@@ -4,10 +4,10 @@
 #include <optional>
 #include <utility>
 
-#include "host/file_index.h"
-#include "host/name_map.h"
-#include "host/resolve.h"
-#include "host/runtime.h"
+#include "base/file_index.h"
+#include "base/name_map.h"
+#include "base/resolve.h"
+#include "base/runtime.h"
 #include "sound/cd.h"
 #include "sound/decode.h"
 #include "sound/mixer.h"

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "host/bytes.h"
-#include "host/runtime.h"
+#include "base/bytes.h"
+#include "base/chunks.h"
+#include "base/runtime.h"
 
 namespace {
 
@@ -330,20 +331,10 @@ Playlist voc_load(const char* path) {
     if (!file || size < 26) return {};
     ByteCursor in(file.get(), static_cast<size_t>(size));
     if (std::memcmp(file.get(), "Creative Voice File\x1A", 20) != 0) return {};
-    size_t pos = in.le16_at(20);
-    if (pos >= in.size) return {};
     VocState st;
-    for (;;) {
-        const uint8_t type = in.u8_at(pos);
-        if (type == 0 || pos + 4 > in.size) break;
-        size_t length = in.u8_at(pos + 1) | (in.u8_at(pos + 2) << 8) |
-                        (static_cast<size_t>(in.u8_at(pos + 3)) << 16);
-        const size_t remain = in.size - (pos + 4);
-        if (length > remain) length = remain;
-        if (type <= 9) voc_block(st, type, in.window(pos + 4, length));
-        pos += 4 + length;
-        if (pos >= in.size) break;
-    }
+    Chunk block;
+    for (auto walk = walk_chunks(in, ChunkStyle::voc, in.le16_at(20), in.size); walk.next(block);)
+        if (block.tag <= 9) voc_block(st, static_cast<uint8_t>(block.tag), chunk_data(in, block));
     finish_segment(st);
     return std::move(st.playlist);
 }
@@ -359,20 +350,17 @@ std::optional<SoundSegment> sample_file_load(const char* path, int32_t repeat) {
     double scale = 1.0;
     if (in.size >= 12 && in.tag_at(0, "FORM") && in.tag_at(8, "8SVX")) {
         if (in.size < 20) return std::nullopt;
-        size_t pos = 12;
-        while (pos + 8 <= in.size) {
-            size_t length = in.be32_at(pos + 4);
-            const size_t remain = in.size - (pos + 8);
-            if (length > remain) length = remain;
-            if (in.tag_at(pos, "VHDR") && length >= 20) {
-                rate = in.be16_at(pos + 8 + 12);
-                const uint32_t volume = in.be32_at(pos + 8 + 16);
+        Chunk chunk;
+        for (auto walk = walk_chunks(in, ChunkStyle::iff, 12, in.size); walk.next(chunk);) {
+            const ByteCursor data = chunk_data(in, chunk);
+            if (chunk.tag == chunk_tag("VHDR") && data.size >= 20) {
+                rate = data.be16_at(12);
+                const uint32_t volume = data.be32_at(16);
                 if (volume >= 1 && volume <= 65536) scale = volume / 65536.0;
-            } else if (in.tag_at(pos, "BODY")) {
-                body = in.window(pos + 8, length);
+            } else if (chunk.tag == chunk_tag("BODY")) {
+                body = data;
                 have_body = true;
             }
-            pos += 8 + length + (length & 1);
         }
     } else {
         // The count field is unsigned: a huge value is cut to the file, never negative.

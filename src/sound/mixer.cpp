@@ -1,11 +1,11 @@
 #include "sound/mixer.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "host/runtime.h"
+#include "base/bytes.h"
+#include "base/runtime.h"
 
 Mixer mixer;
 
@@ -149,13 +149,9 @@ void mixer_callback(void* userdata, Uint8* stream, int len) {
         std::memset(buf, 0, sizeof(float) * 2 * static_cast<size_t>(count));
         for (MixerChannel& ch : mixer.channels)
             if (ch.active) mix_channel(ch, buf, count);
-        for (int32_t k = 0; k < 2 * count; ++k) {
-            int16_t v = clamp_to_16(buf[k]);
-            if constexpr (std::endian::native == std::endian::big)
-                v = static_cast<int16_t>((static_cast<uint16_t>(v) >> 8) |
-                                         (static_cast<uint16_t>(v) << 8));
-            converted[k] = v;
-        }
+        for (int32_t k = 0; k < 2 * count; ++k)
+            converted[k] = clamp_to_16(buf[k]);
+        swap_le16_samples(converted, 2 * static_cast<size_t>(count));
         std::memcpy(out, converted, sizeof(int16_t) * 2 * static_cast<size_t>(count));
         out += 4 * static_cast<size_t>(count);
         left -= count;

@@ -13,10 +13,10 @@
 
 #include "author/files.h"
 #include "author/font.h"
+#include "base/file_index.h"
+#include "base/resolve.h"
 #include "demodisc/disc.h"
 #include "demodisc/texts.h"
-#include "host/file_index.h"
-#include "host/resolve.h"
 #include "picture/picture.h"
 #include "shot/shot.h"
 #include "sound/cd.h"

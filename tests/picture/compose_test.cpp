@@ -10,6 +10,7 @@
 
 #include "author/ilbm.h"
 #include "engine/engine.h"
+#include "engine/frame.h"
 
 namespace {
 

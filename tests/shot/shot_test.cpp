@@ -8,8 +8,8 @@
 
 #include "author/files.h"
 #include "author/shot.h"
-#include "host/file_index.h"
-#include "host/resolve.h"
+#include "base/file_index.h"
+#include "base/resolve.h"
 
 namespace {
 

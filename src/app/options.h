@@ -1,0 +1,39 @@
+// The command line: the options, their parsing and the usage text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Options {
+    std::optional<std::string> data_dir;
+    std::string language = "english";
+    std::optional<std::string> cd_sheet;
+    std::string start_shot = "startshot";
+    std::optional<std::string> screenshot_file;
+    int32_t run_ms = 3000;  // never negative: a negative value counts as 0
+    uint32_t seed = 0;
+    bool seed_given = false;
+    bool fullscreen = false;
+    bool square = false;
+    bool sound = true;
+    bool nofade = false;
+    bool trace = false;
+    bool autoplay = false;
+
+    bool operator==(const Options&) const = default;
+};
+
+enum class CommandLine {
+    run_player,   // options are filled; start the player
+    decode_voc,   // "--decode-voc IN OUT": argv[2] and argv[3] are the paths
+    exit_ok,      // usage was printed for "-h" / "--help"
+    exit_failed,  // an unknown option was reported
+};
+
+// Reads the arguments into `options`. Prints the usage text (and the unknown-option line)
+// itself; the caller ends the process with status 0 for exit_ok and 1 for exit_failed.
+CommandLine parse_command_line(int argc, const char* const* argv, Options* options);
+
+// Writes the 18-line usage text and one newline to standard output.
+void print_usage();

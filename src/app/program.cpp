@@ -1,0 +1,20 @@
+#include "app/program.h"
+
+#include "app/options.h"
+#include "app/startup.h"
+#include "app/voc_tool.h"
+
+int vornex_main(int argc, const char* const* argv) {
+    Options options;
+    switch (parse_command_line(argc, argv, &options)) {
+        case CommandLine::exit_ok:
+            return 0;
+        case CommandLine::exit_failed:
+            return 1;
+        case CommandLine::decode_voc:
+            return run_decode_voc_tool(argv[2], argv[3]);
+        case CommandLine::run_player:
+            break;
+    }
+    return run_player(options);
+}

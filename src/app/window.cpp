@@ -1,0 +1,206 @@
+#include "app/window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/png.h"
+#include "app/startup_error.h"
+#include "engine/engine.h"
+#include "engine/frame.h"
+#include "sound/mixer.h"
+
+namespace {
+
+struct WindowRun {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool vsync = false;
+    int logical_height = 480;
+    int32_t pointer_x = 160;
+    int32_t pointer_y = 100;
+    uint32_t screenshot_counter = 0;
+    uint64_t next_autoplay_ms = 0;
+    bool running = true;
+};
+
+void toggle_fullscreen(SDL_Window* window) {
+    const Uint32 fullscreen_bits = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    bool is_fullscreen = (SDL_GetWindowFlags(window) & fullscreen_bits) != 0;
+    SDL_SetWindowFullscreen(window, is_fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void take_screenshot(WindowRun& run, FrameBuffer* frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "kesp%03u.png", run.screenshot_counter);
+    frame_compose(frame, run.pointer_x, run.pointer_y);
+    write_png(frame->pixels, name);
+    ++run.screenshot_counter;
+}
+
+// Moves the pointer by the arrow and keypad keys; every other key only applies the clamp.
+void move_pointer(WindowRun& run, SDL_Keycode key) {
+    int dx = 0, dy = 0;
+    switch (key) {
+        case SDLK_LEFT:
+        case SDLK_KP_4:
+            dx = -2;
+            break;
+        case SDLK_RIGHT:
+        case SDLK_KP_6:
+            dx = 2;
+            break;
+        case SDLK_UP:
+        case SDLK_KP_8:
+            dy = -2;
+            break;
+        case SDLK_DOWN:
+        case SDLK_KP_2:
+            dy = 2;
+            break;
+        case SDLK_KP_7:
+            dx = -2, dy = -2;
+            break;
+        case SDLK_KP_9:
+            dx = 2, dy = -2;
+            break;
+        case SDLK_KP_1:
+            dx = -2, dy = 2;
+            break;
+        case SDLK_KP_3:
+            dx = 2, dy = 2;
+            break;
+        default:
+            break;
+    }
+    run.pointer_x = SDL_clamp(run.pointer_x + dx, 0, 318);
+    run.pointer_y = SDL_clamp(run.pointer_y + dy, 0, 198);
+}
+
+void handle_key(WindowRun& run, const SDL_Keysym& key, FrameBuffer* frame) {
+    const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    const SDL_Keycode k = key.sym;
+    if (k == SDLK_ESCAPE && ctrl) {
+        run.running = false;
+    } else if (k == SDLK_F11 || (k == SDLK_RETURN && alt)) {
+        toggle_fullscreen(run.window);
+    } else if (k == SDLK_a || k == SDLK_F1 || k == SDLK_KP_PLUS) {
+        engine_button_a(run.pointer_x, run.pointer_y);
+    } else if (k == SDLK_b || k == SDLK_F2 || k == SDLK_KP_MINUS) {
+        engine_button_b();
+    } else if (k == SDLK_F12) {
+        take_screenshot(run, frame);
+    } else if (k == SDLK_ESCAPE) {
+        engine_key(EVENT_KEY_ESCAPE);
+    } else if (k >= SDLK_1 && k <= SDLK_9) {
+        engine_key(EVENT_KEY_1 + (k - SDLK_1));
+    } else if (k == SDLK_0) {
+        engine_key(EVENT_KEY_0);
+    } else if (k == SDLK_RETURN) {
+        engine_key(EVENT_KEY_ENTER);
+    } else {
+        move_pointer(run, k);
+    }
+}
+
+void set_pointer_from_mouse(WindowRun& run, int x, int y) {
+    run.pointer_x = x / 2;
+    run.pointer_y = y * 200 / run.logical_height;
+}
+
+void handle_event(WindowRun& run, const SDL_Event& e, FrameBuffer* frame) {
+    switch (e.type) {
+        case SDL_QUIT:
+            run.running = false;
+            break;
+        case SDL_KEYDOWN:
+            handle_key(run, e.key.keysym, frame);
+            break;
+        case SDL_MOUSEMOTION:
+            set_pointer_from_mouse(run, e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            set_pointer_from_mouse(run, e.button.x, e.button.y);
+            if (e.button.button == SDL_BUTTON_LEFT) engine_button_a(run.pointer_x, run.pointer_y);
+            if (e.button.button == SDL_BUTTON_RIGHT) engine_button_b();
+            break;
+        default:
+            break;
+    }
+}
+
+// A failure while setting up the window; the audio device is closed before the process ends.
+int fail(WindowRun& run) {
+    show_startup_error("SDL: %s", SDL_GetError());
+    mixer_shutdown();
+    if (run.renderer) SDL_DestroyRenderer(run.renderer);
+    if (run.window) SDL_DestroyWindow(run.window);
+    return 1;
+}
+
+}  // namespace
+
+int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
+    WindowRun run;
+    run.logical_height = options.square ? 400 : 480;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    run.window = SDL_CreateWindow("Velmorrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
+                                  options.square ? 800 : 960, flags);
+    if (!run.window) return fail(run);
+    run.renderer =
+        SDL_CreateRenderer(run.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!run.renderer) run.renderer = SDL_CreateRenderer(run.window, -1, 0);
+    if (!run.renderer) return fail(run);
+    SDL_RendererInfo info;
+    run.vsync = SDL_GetRendererInfo(run.renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_RenderSetLogicalSize(run.renderer, 640, run.logical_height);
+    if (options.square) SDL_RenderSetIntegerScale(run.renderer, SDL_TRUE);
+    run.texture = SDL_CreateTexture(run.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, FRAME_WIDTH, FRAME_HEIGHT);
+    if (!run.texture) return fail(run);
+    SDL_SetTextureScaleMode(run.texture, SDL_ScaleModeNearest);
+    SDL_ShowCursor(SDL_DISABLE);
+
+    const uint64_t loop_start = SDL_GetTicks64();
+    while (!engine.quit_requested) {
+        run.running = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            handle_event(run, e, frame.get());
+        const uint64_t elapsed = SDL_GetTicks64() - loop_start;
+        engine_tick(elapsed);
+        if (options.autoplay && elapsed >= run.next_autoplay_ms && engine.fade_phase == FADE_NONE) {
+            int32_t x = 0, y = 0;
+            if (autoplay_pick_point(&x, &y)) {
+                run.pointer_x = x;
+                run.pointer_y = y;
+                engine_button_a(x, y);
+            }
+            run.next_autoplay_ms = elapsed + static_cast<uint64_t>(std::rand() % 2000) + 1500;
+        }
+        run.pointer_x = SDL_clamp(run.pointer_x, 0, 319);
+        run.pointer_y = SDL_clamp(run.pointer_y, 0, 199);
+        frame_compose(frame.get(), run.pointer_x, run.pointer_y);
+        SDL_UpdateTexture(run.texture, nullptr, frame->pixels, FRAME_WIDTH * 4);
+        SDL_SetRenderDrawColor(run.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(run.renderer);
+        SDL_RenderCopy(run.renderer, run.texture, nullptr, nullptr);
+        SDL_RenderPresent(run.renderer);
+        if (!run.vsync) SDL_Delay(5);
+        if (!run.running) break;
+    }
+
+    engine_teardown();
+    mixer_shutdown();
+    frame.reset();
+    SDL_DestroyTexture(run.texture);
+    SDL_DestroyRenderer(run.renderer);
+    SDL_DestroyWindow(run.window);
+    SDL_Quit();
+    return 0;
+}

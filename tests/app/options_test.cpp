@@ -1,0 +1,185 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/startup_error.h"
+#include "support/process.h"
+
+namespace {
+
+const char kUsageText[] =
+    "Velmorrow - native player\n"
+    "usage: vornex [options]\n"
+    "  --data DIR        game CD directory (with STARTSHOT and KESP\\)\n"
+    "  --lang NAME       english (default), french, german, spanish, italian, danish\n"
+    "  --cd FILE.cue     CD image for the speech/music audio tracks\n"
+    "  --fullscreen      start in fullscreen (toggle with F11 or Alt+Enter)\n"
+    "  --square          square pixels with integer scaling instead of 4:3\n"
+    "  --nosound         disable audio\n"
+    "  --nofade          skip palette fades\n"
+    "  --seed N          random seed (default: time based)\n"
+    "  --start SHOT      start at another shot (default: startshot)\n"
+    "  --trace           log every shot change\n"
+    "  --autoplay        click random hotspots by itself (testing)\n"
+    "  --screenshot F    run for --run-ms milliseconds, save F (.png) and quit\n"
+    "  --run-ms N\n"
+    "\n"
+    "keys: mouse left/A/F1/keypad+ = button A, right/B/F2/keypad- = button B,\n"
+    "      arrows/keypad move the pointer, F12 screenshot, Ctrl+Esc quits\n";
+
+struct Parsed {
+    CommandLine result;
+    Options options;
+    std::string out;
+    std::string err;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "vornex");
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    Parsed p;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    p.result = parse_command_line(static_cast<int>(argv.size()), argv.data(), &p.options);
+    p.out = testing::internal::GetCapturedStdout();
+    p.err = testing::internal::GetCapturedStderr();
+    return p;
+}
+
+TEST(CommandLine, UsageTextIsExact) {
+    testing::internal::CaptureStdout();
+    print_usage();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), kUsageText);
+}
+
+TEST(CommandLine, OptionsAcceptedAndTheirEffects) {
+    struct Case {
+        std::vector<std::string> args;
+        std::function<void(Options&)> expect;  // changes from the defaults
+    };
+    const Case cases[] = {
+        {{}, [](Options&) {}},
+        {{"--data", "/cd"}, [](Options& o) { o.data_dir = "/cd"; }},
+        {{"--lang", "FRENCH"}, [](Options& o) { o.language = "FRENCH"; }},
+        {{"--lang", ""}, [](Options& o) { o.language = ""; }},
+        {{"--cd", "game.cue"}, [](Options& o) { o.cd_sheet = "game.cue"; }},
+        {{"--start", "shot12"}, [](Options& o) { o.start_shot = "shot12"; }},
+        {{"--screenshot", "out.png"}, [](Options& o) { o.screenshot_file = "out.png"; }},
+        {{"--run-ms", "250"}, [](Options& o) { o.run_ms = 250; }},
+        {{"--run-ms", "abc"}, [](Options& o) { o.run_ms = 0; }},
+        {{"--run-ms", " 42ms"}, [](Options& o) { o.run_ms = 42; }},
+        {{"--run-ms", "-5"}, [](Options& o) { o.run_ms = 0; }},
+        {{"--run-ms", "99999999999"}, [](Options& o) { o.run_ms = INT32_MAX; }},
+        {{"--seed", "0"},
+         [](Options& o) {
+             o.seed = 0;
+             o.seed_given = true;
+         }},
+        {{"--seed", "-1"},
+         [](Options& o) {
+             o.seed = 0xFFFFFFFFu;
+             o.seed_given = true;
+         }},
+        {{"--seed", "70000"},
+         [](Options& o) {
+             o.seed = 70000;
+             o.seed_given = true;
+         }},
+        {{"--fullscreen"}, [](Options& o) { o.fullscreen = true; }},
+        {{"--square"}, [](Options& o) { o.square = true; }},
+        {{"--nosound"}, [](Options& o) { o.sound = false; }},
+        {{"--nofade"}, [](Options& o) { o.nofade = true; }},
+        {{"--trace"}, [](Options& o) { o.trace = true; }},
+        {{"--autoplay"}, [](Options& o) { o.autoplay = true; }},
+        // Value options take the next argument even when it starts with "-".
+        {{"--data", "--trace"}, [](Options& o) { o.data_dir = "--trace"; }},
+        // A later occurrence overrides an earlier one.
+        {{"--start", "a", "--start", "b"}, [](Options& o) { o.start_shot = "b"; }},
+        {{"LANGUAGE_DIR=French//"}, [](Options& o) { o.language = "French"; }},
+        {{"LANGUAGE_DIR=german\\/"}, [](Options& o) { o.language = "german"; }},
+        {{"LANGUAGE_DIR=" + std::string(70, 'x')},
+         [](Options& o) { o.language = std::string(63, 'x'); }},
+        {{"LANGUAGE_DIR=" + std::string(62, 'x') + "//"},
+         [](Options& o) { o.language = std::string(62, 'x'); }},
+        {{"-cd", "-c", "-Config", "--trace"}, [](Options& o) { o.trace = true; }},
+        {{"--nosound", "--lang", "danish", "--seed", "9", "--autoplay"},
+         [](Options& o) {
+             o.sound = false;
+             o.language = "danish";
+             o.seed = 9;
+             o.seed_given = true;
+             o.autoplay = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args)
+            joined += "[" + a + "]";
+        SCOPED_TRACE(joined);
+        Parsed p = parse(c.args);
+        Options expected;
+        c.expect(expected);
+        EXPECT_EQ(p.result, CommandLine::run_player);
+        EXPECT_TRUE(p.options == expected);
+        EXPECT_EQ(p.out, "");
+        EXPECT_EQ(p.err, "");
+    }
+}
+
+TEST(CommandLine, UnknownOptionsHelpAndTheConversionTool) {
+    struct Case {
+        std::vector<std::string> args;
+        CommandLine result;
+        std::string err;
+        bool usage;
+    };
+    const Case cases[] = {
+        {{"--cd"}, CommandLine::exit_failed, "unknown option: --cd\n", true},
+        {{"--trace", "--seed"}, CommandLine::exit_failed, "unknown option: --seed\n", true},
+        {{"stray/path"}, CommandLine::exit_failed, "unknown option: stray/path\n", true},
+        {{"--Trace"}, CommandLine::exit_failed, "unknown option: --Trace\n", true},
+        {{"-"}, CommandLine::exit_failed, "unknown option: -\n", true},
+        {{"--bogus", "-h"}, CommandLine::exit_failed, "unknown option: --bogus\n", true},
+        {{"--decode-voc", "in.voc"},
+         CommandLine::exit_failed,
+         "unknown option: --decode-voc\n",
+         true},
+        {{"--trace", "--decode-voc", "a", "b"},
+         CommandLine::exit_failed,
+         "unknown option: --decode-voc\n",
+         true},
+        {{"-h"}, CommandLine::exit_ok, "", true},
+        {{"--help", "--bogus"}, CommandLine::exit_ok, "", true},
+        {{"--trace", "--help"}, CommandLine::exit_ok, "", true},
+        {{"--decode-voc", "in.voc", "out.wav"}, CommandLine::decode_voc, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.result, c.result);
+        EXPECT_EQ(p.err, c.err);
+        EXPECT_EQ(p.out, c.usage ? kUsageText : "");
+    }
+}
+
+TEST(CommandLine, HeadlessExactlyWhenAScreenshotIsAsked) {
+    EXPECT_EQ(parse({"--screenshot", "x.png"}).result, CommandLine::run_player);
+    EXPECT_TRUE(headless);
+    parse({"--trace"});
+    EXPECT_FALSE(headless);
+}
+
+TEST(Binary, HelpPrintsTheUsageAndSucceeds) {
+    ProcessResult r = run_vornex({"--help"});
+    EXPECT_EQ(r.out, kUsageText);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace
