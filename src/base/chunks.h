@@ -22,6 +22,19 @@ constexpr uint32_t chunk_tag(const char (&tag)[5]) {
            (uint32_t{static_cast<uint8_t>(tag[2])} << 8) | uint32_t{static_cast<uint8_t>(tag[3])};
 }
 
+// A tag as printable text: bytes outside printable ASCII show as '?'.
+struct TagText {
+    char text[5];
+};
+constexpr TagText tag_text(uint32_t tag) {
+    TagText t{};
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>((tag >> (24 - 8 * i)) & 0xFF);
+        t.text[i] = c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return t;
+}
+
 struct Chunk {
     uint32_t tag = 0;       // the tag as chunk_tag gives it; for voc the type byte
     uint64_t start = 0;     // position of the header

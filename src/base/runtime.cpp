@@ -29,6 +29,16 @@ void fatal_error(const char* format, ...) {
     std::_Exit(1);
 }
 
+void set_reason(std::string* why, const char* format, ...) {
+    if (!why) return;
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    *why = text;
+}
+
 void* alloc_or_die(uint64_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) fatal_error("out of memory (%zu bytes)", static_cast<size_t>(size));

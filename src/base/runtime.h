@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #if defined(__MINGW32__)
@@ -45,6 +46,10 @@ FileBuffer load_whole_file(const char* path, uint64_t* size);
 
 // True when the path opens for reading.
 bool file_exists(const char* path);
+
+// Keeps a reader's short reason for refusing a file ("no BODY chunk", "unknown compression
+// 7") in *why when the caller asked for one (why is not null). Readers log nothing themselves.
+void set_reason(std::string* why, const char* format, ...) VORNEX_PRINTF(2, 3);
 
 // Copies `src` into a fixed-size text, cutting it to N - 1 characters; always terminated.
 template <size_t N>

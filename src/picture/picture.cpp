@@ -102,16 +102,29 @@ void unpack_byterun1_row(ByteCursor* body, uint8_t* row, size_t row_bytes) {
 
 // Decodes one FORM as an ILBM into `pic`. False when BMHD or BODY is missing or the size or
 // plane count is out of range.
-bool decode_ilbm(const ByteCursor& file, const FormChunks& chunks, Picture* pic) {
-    if (!chunks.bmhd.present || !chunks.body.present) return false;
+bool decode_ilbm(const ByteCursor& file, const FormChunks& chunks, Picture* pic, std::string* why) {
+    if (!chunks.bmhd.present) {
+        set_reason(why, "no BMHD chunk of 20 bytes");
+        return false;
+    }
+    if (!chunks.body.present) {
+        set_reason(why, "no BODY chunk");
+        return false;
+    }
     ByteCursor bmhd = file.window(chunks.bmhd.offset, chunks.bmhd.length);
     int32_t w = bmhd.be16_at(0);
     int32_t h = bmhd.be16_at(2);
     int32_t planes = bmhd.u8_at(8);
     uint8_t masking = bmhd.u8_at(9);
     uint8_t compression = bmhd.u8_at(10);
-    if (w == 0 || w > PICTURE_MAX_SIZE || h == 0 || h > PICTURE_MAX_SIZE) return false;
-    if (planes == 0 || planes > PICTURE_MAX_DEPTH) return false;
+    if (w == 0 || w > PICTURE_MAX_SIZE || h == 0 || h > PICTURE_MAX_SIZE) {
+        set_reason(why, "size %d x %d out of range", w, h);
+        return false;
+    }
+    if (planes == 0 || planes > PICTURE_MAX_DEPTH) {
+        set_reason(why, "%d bit planes", planes);
+        return false;
+    }
     pic->width = w;
     pic->height = h;
     pic->depth = planes;
@@ -170,15 +183,21 @@ bool decode_ilbm(const ByteCursor& file, const FormChunks& chunks, Picture* pic)
     return true;
 }
 
-bool decode_anim(const ByteCursor& file, Picture* pic) {
+bool decode_anim(const ByteCursor& file, Picture* pic, std::string* why) {
     size_t end = file.size;
-    if (end < 20) return false;
+    if (end < 20) {
+        set_reason(why, "ANIM shorter than 20 bytes");
+        return false;
+    }
 
     size_t form_count = 0;
     Chunk chunk;
     for (auto walk = walk_chunks(file, ChunkStyle::iff, 12, end); walk.next(chunk);)
         if (chunk.tag == chunk_tag("FORM")) ++form_count;
-    if (form_count == 0) return false;
+    if (form_count == 0) {
+        set_reason(why, "ANIM without frames");
+        return false;
+    }
     pic->frames.reserve(form_count);
 
     bool have_first = false;
@@ -188,7 +207,7 @@ bool decode_anim(const ByteCursor& file, Picture* pic) {
             FormChunks chunks;
             scan_chunks(file, static_cast<size_t>(chunk.start) + 12, form_end, true, &chunks);
             if (!have_first) {
-                if (!decode_ilbm(file, chunks, pic)) return false;
+                if (!decode_ilbm(file, chunks, pic, why)) return false;
                 have_first = true;
             } else if (chunks.dlta.present) {
                 AnimFrame frame;
@@ -205,14 +224,20 @@ bool decode_anim(const ByteCursor& file, Picture* pic) {
         }
     }
     // Frame FORMs whose header is cut off by the end of the file leave nothing to show.
-    if (!have_first) return false;
+    if (!have_first) {
+        set_reason(why, "first frame cut off");
+        return false;
+    }
     pic->frame_count = static_cast<int32_t>(pic->frames.size());
     return true;
 }
 
-PicturePtr decode_file(FileBuffer data, uint64_t size) {
+PicturePtr decode_file(FileBuffer data, uint64_t size, std::string* why) {
     ByteCursor whole(data.get(), static_cast<size_t>(size));
-    if (size < 12 || !whole.tag_at(0, "FORM")) return nullptr;
+    if (size < 12 || !whole.tag_at(0, "FORM")) {
+        set_reason(why, "not an IFF file");
+        return nullptr;
+    }
     uint64_t form_end = 8 + uint64_t{whole.be32_at(4)};
     size_t end = static_cast<size_t>(std::min<uint64_t>(form_end, size));
 
@@ -223,10 +248,11 @@ PicturePtr decode_file(FileBuffer data, uint64_t size) {
     if (whole.tag_at(8, "ILBM")) {
         FormChunks chunks;
         scan_chunks(file, 12, end, false, &chunks);
-        if (!decode_ilbm(file, chunks, pic.get())) return nullptr;
+        if (!decode_ilbm(file, chunks, pic.get(), why)) return nullptr;
     } else if (whole.tag_at(8, "ANIM")) {
-        if (!decode_anim(file, pic.get())) return nullptr;
+        if (!decode_anim(file, pic.get(), why)) return nullptr;
     } else {
+        set_reason(why, "IFF FORM of type '%s', not ILBM or ANIM", tag_text(whole.be32_at(8)).text);
         return nullptr;
     }
     return pic;
@@ -234,17 +260,20 @@ PicturePtr decode_file(FileBuffer data, uint64_t size) {
 
 }  // namespace
 
-PicturePtr picture_load(const char* path) {
+PicturePtr picture_load(const char* path, std::string* why) {
     uint64_t size = 0;
     FileBuffer data = load_whole_file(path, &size);
-    if (!data) return nullptr;
-    return decode_file(std::move(data), size);
+    if (!data) {
+        set_reason(why, "cannot be read");
+        return nullptr;
+    }
+    return decode_file(std::move(data), size, why);
 }
 
-PicturePtr picture_load_bytes(const uint8_t* bytes, size_t size) {
+PicturePtr picture_load_bytes(const uint8_t* bytes, size_t size, std::string* why) {
     FileBuffer data(static_cast<uint8_t*>(calloc_or_die(size + 16, 1)));
     if (size) std::memcpy(data.get(), bytes, size);
-    return decode_file(std::move(data), size);
+    return decode_file(std::move(data), size, why);
 }
 
 void picture_free(PicturePtr& picture) {

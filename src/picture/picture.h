@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/runtime.h"
@@ -61,11 +62,12 @@ struct Picture {
 
 using PicturePtr = std::unique_ptr<Picture>;
 
-// Reads an ILBM or ANIM file. None when it cannot be read or decoded; nothing is logged.
-PicturePtr picture_load(const char* path);
+// Reads an ILBM or ANIM file. None when it cannot be read or decoded; nothing is logged, and
+// *why (when given) gets the reason.
+PicturePtr picture_load(const char* path, std::string* why = nullptr);
 
 // Decodes an ILBM or ANIM file held in memory (the bytes are copied).
-PicturePtr picture_load_bytes(const uint8_t* data, size_t size);
+PicturePtr picture_load_bytes(const uint8_t* data, size_t size, std::string* why = nullptr);
 
 // Releases the picture and everything it owns; none is ignored.
 void picture_free(PicturePtr& picture);

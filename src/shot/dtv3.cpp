@@ -3,6 +3,7 @@
 
 #include "base/bytes.h"
 #include "base/chunks.h"
+#include "base/runtime.h"
 #include "shot/names.h"
 #include "shot/shot.h"
 
@@ -93,12 +94,15 @@ std::unique_ptr<CdCue> read_cd_cue(const ByteCursor& data) {
 
 }  // namespace
 
-ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length) {
+ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length, std::string* why) {
     ByteCursor whole(bytes, length);
     // The FORM size bounds the file; anything after it is not part of the shot.
     uint64_t form_end = uint64_t{whole.be32_at(4)} + 8;
     size_t effective = form_end < length ? static_cast<size_t>(form_end) : length;
-    if (effective < MIN_FILE_SIZE) return nullptr;
+    if (effective < MIN_FILE_SIZE) {
+        set_reason(why, "DTV3 shot shorter than %zu bytes", MIN_FILE_SIZE);
+        return nullptr;
+    }
     ByteCursor file = whole.window(0, effective);
 
     auto shot = std::make_unique<Shot>();
@@ -165,6 +169,9 @@ ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length) {
                 break;
         }
     }
-    if (!have_graphics || !have_input) return nullptr;
+    if (!have_graphics || !have_input) {
+        set_reason(why, "DTV3 shot without %s chunk", have_graphics ? "an INPT" : "a GRPH");
+        return nullptr;
+    }
     return shot;
 }

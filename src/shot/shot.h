@@ -121,15 +121,20 @@ using ShotPtr = std::unique_ptr<Shot>;
 // Reads the shot file that `name` resolves to (either variant) and returns the new shot, whose
 // `name` is `name` cut to 65 characters. On failure writes "shot: cannot load '<name>'" and
 // returns none. When `resolved_path` is given it receives the resolved file path (empty when
-// the name did not resolve).
-ShotPtr shot_read(const char* name, std::string* resolved_path = nullptr);
+// the name did not resolve); *why (when given) gets the reason for a failure.
+ShotPtr shot_read(const char* name, std::string* resolved_path = nullptr,
+                  std::string* why = nullptr);
+
+// Parses a shot file of either variant held in memory; nothing is logged. The shot's `name`
+// is left empty.
+ShotPtr shot_parse(const uint8_t* bytes, size_t length, std::string* why = nullptr);
 
 // Releases a shot and everything it owns, leaving `shot` empty; an empty pointer is ignored.
 void shot_free(ShotPtr& shot);
 
 // Parses an IFF "DTV3" shot file. None when it has no usable GRPH or INPT chunk or is too
 // short.
-ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length);
+ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length, std::string* why = nullptr);
 
 // Parses a "VER2SHOT" shot file; any file of at least 282 bytes gives a shot (shorter: none).
-ShotPtr read_ver2_shot(const uint8_t* bytes, size_t length);
+ShotPtr read_ver2_shot(const uint8_t* bytes, size_t length, std::string* why = nullptr);

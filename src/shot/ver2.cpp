@@ -106,8 +106,11 @@ void read_animation(const ByteCursor& data, Shot& shot) {
 
 }  // namespace
 
-ShotPtr read_ver2_shot(const uint8_t* bytes, size_t length) {
-    if (length < HEADER_SIZE) return nullptr;
+ShotPtr read_ver2_shot(const uint8_t* bytes, size_t length, std::string* why) {
+    if (length < HEADER_SIZE) {
+        set_reason(why, "VER2SHOT shot shorter than its %zu-byte header", HEADER_SIZE);
+        return nullptr;
+    }
     ByteCursor file(bytes, length);
     auto shot = std::make_unique<Shot>();
 

@@ -325,31 +325,50 @@ void dc_block(int16_t* samples, int64_t count, int32_t rate) {
     }
 }
 
-Playlist voc_load(const char* path) {
+Playlist voc_load(const char* path, std::string* why) {
     uint64_t size = 0;
     FileBuffer file = load_whole_file(path, &size);
-    if (!file || size < 26) return {};
+    if (!file) {
+        set_reason(why, "cannot be read");
+        return {};
+    }
     ByteCursor in(file.get(), static_cast<size_t>(size));
-    if (std::memcmp(file.get(), "Creative Voice File\x1A", 20) != 0) return {};
+    if (size < 26 || std::memcmp(file.get(), "Creative Voice File\x1A", 20) != 0) {
+        set_reason(why, "not a Creative Voice File");
+        return {};
+    }
     VocState st;
     Chunk block;
     for (auto walk = walk_chunks(in, ChunkStyle::voc, in.le16_at(20), in.size); walk.next(block);)
         if (block.tag <= 9) voc_block(st, static_cast<uint8_t>(block.tag), chunk_data(in, block));
     finish_segment(st);
+    if (st.playlist.empty()) set_reason(why, "no sound data");
     return std::move(st.playlist);
 }
 
-std::optional<SoundSegment> sample_file_load(const char* path, int32_t repeat) {
+std::optional<SoundSegment> sample_file_load(const char* path, int32_t repeat, std::string* why) {
     uint64_t file_size = 0;
     FileBuffer file = load_whole_file(path, &file_size);
-    if (!file || file_size < 7) return std::nullopt;
+    if (!file) {
+        set_reason(why, "cannot be read");
+        return std::nullopt;
+    }
+    if (file_size < 7) {
+        set_reason(why, "sound file shorter than 7 bytes");
+        return std::nullopt;
+    }
     const ByteCursor in(file.get(), static_cast<size_t>(file_size));
     ByteCursor body;
     bool have_body = false;
+    bool svx_without_header = false;
     uint32_t rate = 0;
     double scale = 1.0;
     if (in.size >= 12 && in.tag_at(0, "FORM") && in.tag_at(8, "8SVX")) {
-        if (in.size < 20) return std::nullopt;
+        if (in.size < 20) {
+            set_reason(why, "8SVX file shorter than 20 bytes");
+            return std::nullopt;
+        }
+        svx_without_header = true;
         Chunk chunk;
         for (auto walk = walk_chunks(in, ChunkStyle::iff, 12, in.size); walk.next(chunk);) {
             const ByteCursor data = chunk_data(in, chunk);
@@ -357,6 +376,7 @@ std::optional<SoundSegment> sample_file_load(const char* path, int32_t repeat) {
                 rate = data.be16_at(12);
                 const uint32_t volume = data.be32_at(16);
                 if (volume >= 1 && volume <= 65536) scale = volume / 65536.0;
+                svx_without_header = false;
             } else if (chunk.tag == chunk_tag("BODY")) {
                 body = data;
                 have_body = true;
@@ -371,7 +391,18 @@ std::optional<SoundSegment> sample_file_load(const char* path, int32_t repeat) {
         body = in.window(6, count);
         have_body = true;
     }
-    if (!have_body || rate == 0) return std::nullopt;
+    if (!have_body) {
+        set_reason(why, "8SVX file without a BODY chunk");
+        return std::nullopt;
+    }
+    if (svx_without_header) {
+        set_reason(why, "8SVX file without a VHDR chunk of 20 bytes");
+        return std::nullopt;
+    }
+    if (rate == 0) {
+        set_reason(why, "sample rate 0");
+        return std::nullopt;
+    }
     SoundSegment seg;
     const size_t count = body.size;
     seg.samples.resize(count ? count : 1);

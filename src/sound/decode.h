@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sound/mixer.h"
@@ -21,8 +22,9 @@ constexpr int32_t VOC_PACK_ADPCM26 = 2;
 constexpr int32_t VOC_PACK_ADPCM2 = 3;
 
 // Decodes a Creative Voice File into a playlist of mono segments, each filtered by dc_block.
-// Empty when the file cannot be read, is refused or holds no samples.
-Playlist voc_load(const char* path);
+// Empty when the file cannot be read, is refused or holds no samples; *why (when given) then
+// gets the reason.
+Playlist voc_load(const char* path, std::string* why = nullptr);
 
 // Appends the samples of `size` data bytes: 16-bit little-endian when `is16` is set, else
 // unsigned 8-bit (packing 0) or Creative ADPCM.
@@ -32,5 +34,7 @@ void voc_decode_data(SampleBuffer& buffer, const uint8_t* data, size_t size, int
 // One-pole DC-blocking high-pass filter, in place; outputs saturate to the 16-bit range.
 void dc_block(int16_t* samples, int64_t count, int32_t rate);
 
-// Decodes an IFF 8SVX file or a plain sample file into one mono segment with `repeat`.
-std::optional<SoundSegment> sample_file_load(const char* path, int32_t repeat);
+// Decodes an IFF 8SVX file or a plain sample file into one mono segment with `repeat`. None
+// when it cannot be read or has no samples or rate; *why (when given) then gets the reason.
+std::optional<SoundSegment> sample_file_load(const char* path, int32_t repeat,
+                                             std::string* why = nullptr);

@@ -70,6 +70,7 @@ TEST(PictureLoad, RejectsWhatCannotBeDecoded) {
     struct Case {
         const char* name;
         Bytes file;
+        const char* reason;
     };
     Bytes good_first = ilbm({bmhd_chunk(16, 1, 1), body});
     Bytes not_form = good_first;
@@ -77,31 +78,40 @@ TEST(PictureLoad, RejectsWhatCannotBeDecoded) {
     Bytes anim_cut_header = ByteWriter().text("FORM").be32(16).text("ANIM").out;
     anim_cut_header = concat({anim_cut_header, ByteWriter().text("FORM").be32(40).text("IL").out});
     const Case cases[] = {
-        {"empty file", {}},
-        {"eleven bytes", Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 3, 'I', 'L', 'B'}},
-        {"not FORM", not_form},
-        {"other form type", iff_form("PBM ", concat({bmhd_chunk(16, 1, 1), body}))},
-        {"no BMHD", ilbm({body})},
-        {"no BODY", ilbm({bmhd_chunk(16, 1, 1)})},
-        {"BMHD of 19 bytes", ilbm({iff_chunk("BMHD", Bytes(19, 1)), body})},
-        {"width 0", ilbm({bmhd_chunk(0, 1, 1), body})},
-        {"height 0", ilbm({bmhd_chunk(16, 0, 1), body})},
-        {"width 2049", ilbm({bmhd_chunk(2049, 1, 1), body})},
-        {"height 2049", ilbm({bmhd_chunk(16, 2049, 1), body})},
-        {"0 planes", ilbm({bmhd_chunk(16, 1, 0), body})},
-        {"9 planes", ilbm({bmhd_chunk(16, 1, 9), body})},
+        {"empty file", {}, "not an IFF file"},
+        {"eleven bytes", Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 3, 'I', 'L', 'B'}, "not an IFF file"},
+        {"not FORM", not_form, "not an IFF file"},
+        {"other form type", iff_form("PBM ", concat({bmhd_chunk(16, 1, 1), body})),
+         "IFF FORM of type 'PBM ', not ILBM or ANIM"},
+        {"no BMHD", ilbm({body}), "no BMHD chunk of 20 bytes"},
+        {"no BODY", ilbm({bmhd_chunk(16, 1, 1)}), "no BODY chunk"},
+        {"BMHD of 19 bytes", ilbm({iff_chunk("BMHD", Bytes(19, 1)), body}),
+         "no BMHD chunk of 20 bytes"},
+        {"width 0", ilbm({bmhd_chunk(0, 1, 1), body}), "size 0 x 1 out of range"},
+        {"height 0", ilbm({bmhd_chunk(16, 0, 1), body}), "size 16 x 0 out of range"},
+        {"width 2049", ilbm({bmhd_chunk(2049, 1, 1), body}), "size 2049 x 1 out of range"},
+        {"height 2049", ilbm({bmhd_chunk(16, 2049, 1), body}), "size 16 x 2049 out of range"},
+        {"0 planes", ilbm({bmhd_chunk(16, 1, 0), body}), "0 bit planes"},
+        {"9 planes", ilbm({bmhd_chunk(16, 1, 9), body}), "9 bit planes"},
         {"BODY beyond the FORM length",
-         concat({ByteWriter().text("FORM").be32(4 + 28).text("ILBM").out, bmhd_chunk(16, 1, 1),
-                 body})},
-        {"ANIM of 19 bytes", ByteWriter().text("FORM").be32(11).text("ANIM").fill(7).out},
-        {"ANIM without inner FORM", iff_form("ANIM", iff_chunk("ANHD", Bytes(40, 0)))},
+         concat(
+             {ByteWriter().text("FORM").be32(4 + 28).text("ILBM").out, bmhd_chunk(16, 1, 1), body}),
+         "no BODY chunk"},
+        {"ANIM of 19 bytes", ByteWriter().text("FORM").be32(11).text("ANIM").fill(7).out,
+         "ANIM shorter than 20 bytes"},
+        {"ANIM without inner FORM", iff_form("ANIM", iff_chunk("ANHD", Bytes(40, 0))),
+         "ANIM without frames"},
         {"ANIM whose first frame has no BODY",
-         iff_form("ANIM", concat({iff_form("ILBM", bmhd_chunk(16, 1, 1)), good_first}))},
-        {"ANIM whose only FORM header is cut", anim_cut_header},
+         iff_form("ANIM", concat({iff_form("ILBM", bmhd_chunk(16, 1, 1)), good_first})),
+         "no BODY chunk"},
+        {"ANIM whose only FORM header is cut", anim_cut_header, "first frame cut off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(load(c.file), nullptr);
+        std::string why;
+        EXPECT_EQ(picture_load_bytes(c.file.data(), c.file.size(), &why), nullptr);
+        EXPECT_EQ(why, c.reason);
     }
 }
 
@@ -117,6 +127,9 @@ TEST(PictureLoad, ReadsFilesAndFailsOnMissingOnes) {
     expect_set_shows(*pic, 0, content.image, 5);
     EXPECT_EQ(picture_load((dir / "missing.iff").c_str()), nullptr);
     EXPECT_EQ(picture_load(dir.str().c_str()), nullptr);
+    std::string why;
+    EXPECT_EQ(picture_load((dir / "missing.iff").c_str(), &why), nullptr);
+    EXPECT_EQ(why, "cannot be read");
     picture_free(pic);
     EXPECT_EQ(pic, nullptr);
     picture_free(pic);  // none is ignored

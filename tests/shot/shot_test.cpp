@@ -75,6 +75,7 @@ TEST_F(ShotRead, ReadsEitherVariantOrReportsTheRequestedName) {
         const char* request;
         const char* file;  // nullptr: the read fails
         const char* picture;
+        const char* reason = "";
     };
     const std::string long_request = long_name;
     const Case cases[] = {
@@ -85,23 +86,25 @@ TEST_F(ShotRead, ReadsEitherVariantOrReportsTheRequestedName) {
         {"DEEP.SHT", "shots/DEEP.SHT", "ROOM.ANM"},
         {long_request.c_str(), long_name.c_str(), "HALL.ANM"},
         {"EXACTVER2", "EXACTVER2", "HALL.ANM"},
-        {"MISSING", nullptr, nullptr},
-        {"", nullptr, nullptr},
-        {"TEXT", nullptr, nullptr},
-        {"EMPTY", nullptr, nullptr},
-        {"SHORTVER2", nullptr, nullptr},
-        {"BADTYPE", nullptr, nullptr},
-        {"NOINPT", nullptr, nullptr},
-        {"MAGICONLY", nullptr, nullptr},
-        {"ELEVEN", nullptr, nullptr},
-        {"VER2ASDTV3", nullptr, nullptr},
+        {"MISSING", nullptr, nullptr, "not found"},
+        {"", nullptr, nullptr, "not found"},
+        {"TEXT", nullptr, nullptr, "neither a DTV3 nor a VER2SHOT shot file"},
+        {"EMPTY", nullptr, nullptr, "neither a DTV3 nor a VER2SHOT shot file"},
+        {"SHORTVER2", nullptr, nullptr, "neither a DTV3 nor a VER2SHOT shot file"},
+        {"BADTYPE", nullptr, nullptr, "neither a DTV3 nor a VER2SHOT shot file"},
+        {"NOINPT", nullptr, nullptr, "DTV3 shot without an INPT chunk"},
+        {"MAGICONLY", nullptr, nullptr, "DTV3 shot shorter than 20 bytes"},
+        {"ELEVEN", nullptr, nullptr, "neither a DTV3 nor a VER2SHOT shot file"},
+        {"VER2ASDTV3", nullptr, nullptr, "DTV3 shot without a GRPH chunk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
         testing::internal::CaptureStderr();
         std::string path = "stale";
-        ShotPtr shot = shot_read(c.request, &path);
+        std::string why;
+        ShotPtr shot = shot_read(c.request, &path, &why);
         std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(why, c.reason);
         if (!c.file) {
             EXPECT_EQ(shot, nullptr);
             EXPECT_EQ(err, "shot: cannot load '" + std::string(c.request) + "'\n");

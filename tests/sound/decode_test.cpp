@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -274,18 +275,20 @@ TEST(VocLoad, RefusedFiles) {
     struct Case {
         const char* name;
         Bytes file;
+        const char* reason;
     };
     Bytes bad_signature = VocWriter().sound(0xA6, 0, {0x81}).bytes();
     bad_signature[0] = 'c';
     Bytes short_file = VocWriter().bytes();
     short_file.resize(25);
     const Case cases[] = {
-        {"under 26 bytes", short_file},
-        {"wrong signature", bad_signature},
-        {"first block at the end", VocWriter(26).bytes()},
-        {"first block past the end", VocWriter(26).block(1, {0xA6, 0}).bytes()},
-        {"no samples", VocWriter().marker(1).sound(0xA6, 0, {}).bytes()},
-        {"other codecs only", VocWriter().new_format(8000, 8, 1, 6, {1, 2, 3}).bytes()},
+        {"under 26 bytes", short_file, "not a Creative Voice File"},
+        {"wrong signature", bad_signature, "not a Creative Voice File"},
+        {"first block at the end", VocWriter(26).bytes(), "no sound data"},
+        {"first block past the end", VocWriter(26).block(1, {0xA6, 0}).bytes(), "no sound data"},
+        {"no samples", VocWriter().marker(1).sound(0xA6, 0, {}).bytes(), "no sound data"},
+        {"other codecs only", VocWriter().new_format(8000, 8, 1, 6, {1, 2, 3}).bytes(),
+         "no sound data"},
     };
     Bytes past_end = VocWriter(26).bytes();
     TempDir dir;
@@ -295,8 +298,14 @@ TEST(VocLoad, RefusedFiles) {
         if (std::string(c.name) == "first block past the end") file[20] = 200;
         ASSERT_TRUE(write_file(dir / "t.voc", file));
         EXPECT_TRUE(voc_load((dir / "t.voc").c_str()).empty());
+        std::string why;
+        EXPECT_TRUE(voc_load((dir / "t.voc").c_str(), &why).empty());
+        EXPECT_EQ(why, c.reason);
     }
     EXPECT_TRUE(voc_load((dir / "missing.voc").c_str()).empty());
+    std::string why;
+    EXPECT_TRUE(voc_load((dir / "missing.voc").c_str(), &why).empty());
+    EXPECT_EQ(why, "cannot be read");
 }
 
 struct SampleCase {
@@ -394,12 +403,26 @@ TEST(SampleFileLoad, SvxAndPlainFiles) {
          22000,
          {16640, 18688, 17920, 17920}},
     };
+    const std::map<std::string, std::string> reasons = {
+        {"8SVX without BODY", "8SVX file without a BODY chunk"},
+        {"8SVX without rate", "sample rate 0"},
+        {"8SVX without VHDR", "8SVX file without a VHDR chunk of 20 bytes"},
+        {"8SVX VHDR shorter than 20 bytes", "8SVX file without a VHDR chunk of 20 bytes"},
+        {"8SVX under 20 bytes", "8SVX file shorter than 20 bytes"},
+        {"plain, rate 0", "sample rate 0"},
+        {"under 7 bytes", "sound file shorter than 7 bytes"},
+    };
     TempDir dir;
     for (const SampleCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(write_file(dir / "s.bin", c.file));
         std::optional<SoundSegment> seg = sample_file_load((dir / "s.bin").c_str(), 5);
         ASSERT_EQ(seg.has_value(), c.ok);
+        if (!c.ok) {
+            std::string why;
+            EXPECT_FALSE(sample_file_load((dir / "s.bin").c_str(), 5, &why).has_value());
+            EXPECT_EQ(why, reasons.at(c.name));
+        }
         if (!seg || c.rate == 0) continue;
         EXPECT_EQ(seg->rate, c.rate);
         EXPECT_EQ(seg->repeat, 5);
