@@ -267,6 +267,46 @@ TEST(PictureDraw, HiresPairsUseTheExactAverage) {
     }
 }
 
+// The pointer's columns are clipped to the frame before a row is touched: at x = 319 one
+// column is left, at 320 none.
+TEST(PointerClip, ColumnsInsideTheFrame) {
+    struct Case {
+        int32_t x;
+        int32_t first, last;
+    };
+    const Case cases[] = {
+        {-11, 0, 0}, {-10, 10, 11}, {-1, 1, 11}, {0, 0, 11},  {309, 0, 11},      {310, 0, 10},
+        {318, 0, 2}, {319, 0, 1},   {320, 0, 0}, {321, 0, 0}, {INT32_MIN, 0, 0}, {INT32_MAX, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        PointerColumns p = pointer_columns(c.x);
+        EXPECT_EQ(p.first, c.first);
+        EXPECT_EQ(p.last, c.last);
+    }
+    // Composed at the right edge: only column 319 shows the pointer's first column (black),
+    // in game rows 0 to 5, and every other pixel keeps the white picture.
+    PicturePtr white = make_picture(IndexedImage(320, 200), 1, {0xFFFFFF, 0});
+    ASSERT_NE(white, nullptr);
+    for (int32_t x : {319, 320}) {
+        SCOPED_TRACE(x);
+        FrameLayers layers;
+        layers.pictures[0] = white.get();
+        layers.pointer_shown = true;
+        layers.pointer_x = x;
+        layers.pointer_y = 0;
+        auto fb = std::make_unique<FrameBuffer>();
+        compose_layers(fb.get(), layers);
+        for (int32_t row = 0; row < FRAME_HEIGHT; ++row) {
+            for (int32_t col = 0; col < FRAME_WIDTH; ++col) {
+                const bool pointer = x == 319 && col == 319 && row / 2 < 6;
+                ASSERT_EQ(fb->pixels[row * FRAME_WIDTH + col], pointer ? 0u : 0xFFFFFFu)
+                    << "(" << col << ", " << row << ")";
+            }
+        }
+    }
+}
+
 TEST(PictureDraw, KeyedDrawingSkipsIndexZero) {
     struct Case {
         const char* name;

@@ -655,6 +655,9 @@ TEST(AnimApply, DamagedDeltas) {
         {"op count 0 leaves a column",
          dlta({64}, {0, 1, 0x81, 0x5A}),
          {0, 0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"unique run of 0 bytes (0x80) copies nothing and skips no row",
+         dlta({64}, {2, 0x80, 0, 2, 0x5A}),
+         {0x5A, 0, 0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
