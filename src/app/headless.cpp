@@ -18,10 +18,11 @@ int run_headless(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
         if (t + 5 > run_ms) break;
     }
     frame_compose(frame.get(), 160, 100);
-    write_png(frame->pixels, options.screenshot_file ? options.screenshot_file->c_str() : "");
+    const bool written =
+        write_png(frame->pixels, options.screenshot_file ? options.screenshot_file->c_str() : "");
     engine_teardown();
     mixer_shutdown();
     frame.reset();
     SDL_Quit();
-    return 0;
+    return written ? 0 : 1;
 }

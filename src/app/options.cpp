@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/startup_error.h"
+#include "base/platform.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ int32_t to_int32(const char* text) {
     if (v > INT32_MAX) return INT32_MAX;
     if (v < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(v);
+}
+
+bool is_directory(const char* path) {
+    return platform_list_directory(path, [](const char*, bool) {});
 }
 
 // Sets the value option named `name`; false when `name` is not a value option.
@@ -98,7 +103,15 @@ CommandLine parse_command_line(int argc, const char* const* argv, Options* optio
     static const char kLanguageDir[] = "LANGUAGE_DIR=";
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (i + 1 < argc && set_value_option(options, arg, argv[i + 1])) {
+        if (i + 1 < argc && std::strcmp(arg, "--scale") == 0) {
+            if (!parse_scale_mode(argv[i + 1], &options->window.scale)) {
+                std::fprintf(stderr, "unknown option: --scale %s (nearest, sharp or smooth)\n",
+                             argv[i + 1]);
+                print_usage();
+                return CommandLine::exit_failed;
+            }
+            ++i;
+        } else if (i + 1 < argc && set_value_option(options, arg, argv[i + 1])) {
             ++i;
         } else if (set_flag_option(options, arg)) {
         } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
@@ -112,6 +125,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, Options* optio
             options->language = name;
         } else if (arg[0] == '-' && (arg[1] == 'c' || arg[1] == 'C')) {
             // "-c..." arguments are skipped without a word.
+        } else if (argc == 2 && is_directory(arg)) {
+            // A lone folder (what dropping it on the program gives) names the game directory.
+            options->data_dir = arg;
         } else {
             std::fprintf(stderr, "unknown option: %s\n", arg);
             print_usage();

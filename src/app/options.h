@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "app/window_prefs.h"
+
 struct Options {
     std::optional<std::string> data_dir;
     std::string language = "english";
@@ -20,6 +22,9 @@ struct Options {
     bool nofade = false;
     bool trace = false;
     bool autoplay = false;
+    // How the window is scaled and placed, and the gamepad aid: "--scale" sets `scale`; the
+    // rest comes from the settings file.
+    WindowPrefs window;
 
     bool operator==(const Options&) const = default;
 };

@@ -7,8 +7,10 @@
 
 #include "app/data_dir.h"
 #include "app/headless.h"
+#include "app/hints.h"
 #include "app/startup_error.h"
 #include "app/window.h"
+#include "app/window_fit.h"
 #include "base/file_index.h"
 #include "base/resolve.h"
 #include "base/runtime.h"
@@ -30,6 +32,16 @@ int fail_after_audio(const char* format, const char* arg) {
 }
 
 }  // namespace
+
+void seed_play(const Options& options) {
+    if (options.seed_given) {
+        engine.choice_seed = static_cast<int16_t>(options.seed & 0xFFFF);
+        std::srand(options.seed);
+    } else {
+        engine.choice_seed = static_cast<int16_t>(std::time(nullptr) % 10001);
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+    }
+}
 
 int run_player(const Options& options) {
     std::optional<std::string> dir = options.data_dir ? options.data_dir : find_data_dir();
@@ -54,6 +66,7 @@ int run_player(const Options& options) {
         return 1;
     }
 
+    if (!headless) prepare_window_hints();
     if (SDL_Init(headless ? 0 : SDL_INIT_VIDEO) != 0) {
         show_startup_error("SDL: %s", SDL_GetError());
         return 1;
@@ -61,6 +74,7 @@ int run_player(const Options& options) {
     mixer_open(options.sound);
     cd_audio.cd_trace = options.trace;
     cue_sheet_load(options.cd_sheet, startup.data_dir);
+    print_disc_hints(options, startup.data_dir);
 
     engine_reset();
     engine.trace_shots = options.trace;
@@ -69,13 +83,7 @@ int run_player(const Options& options) {
     if (engine_go_to_shot(options.start_shot.c_str()) != 0)
         return fail_after_audio("Cannot start at shot '%s'", options.start_shot.c_str());
 
-    if (options.seed_given) {
-        engine.choice_seed = static_cast<int16_t>(options.seed & 0xFFFF);
-        std::srand(options.seed);
-    } else {
-        engine.choice_seed = static_cast<int16_t>(std::time(nullptr) % 10001);
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
-    }
+    seed_play(options);
 
     auto frame = std::make_unique<FrameBuffer>();
     return headless ? run_headless(options, frame) : run_window(options, frame);

@@ -10,6 +10,9 @@ struct StartupState {
 
 extern StartupState startup;
 
+// Seeds the avenue-choice generator and the C runtime's rand from --seed, else from the time.
+void seed_play(const Options& options);
+
 // Brings the player up and runs it in a window or headless. Returns the exit status; every
 // start-up failure has been reported through show_startup_error.
 int run_player(const Options& options);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/bytes.h"
@@ -25,8 +26,17 @@ void put_le32(uint8_t* p, uint32_t v) {
 }  // namespace
 
 int run_decode_voc_tool(const char* in_path, const char* out_path) {
-    Playlist playlist = voc_load(in_path);
-    if (playlist.empty()) return 1;
+    std::string why;
+    Playlist playlist = voc_load(in_path, &why);
+    if (playlist.empty()) {
+        if (why == "cannot be read")
+            log_line("decode-voc: cannot read %s", in_path);
+        else if (why == "not a Creative Voice File")
+            log_line("decode-voc: %s is not a Creative Voice File", in_path);
+        else
+            log_line("decode-voc: %s holds no sound (%s)", in_path, why.c_str());
+        return 1;
+    }
     uint64_t total = 0;
     for (const SoundSegment& s : playlist)
         total += static_cast<uint64_t>(s.frames);
@@ -48,7 +58,10 @@ int run_decode_voc_tool(const char* in_path, const char* out_path) {
     put_le32(h + 40, static_cast<uint32_t>(data_bytes));
 
     std::FILE* f = std::fopen(out_path, "wb");
-    if (!f) return 1;
+    if (!f) {
+        log_line("decode-voc: cannot write %s", out_path);
+        return 1;
+    }
     bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h;
     // The samples of every segment in playlist order, each once: repeat counts are ignored.
     for (SoundSegment& s : playlist) {
@@ -59,5 +72,6 @@ int run_decode_voc_tool(const char* in_path, const char* out_path) {
     }
     // A write that did not reach the disk is a failure, not a conversion.
     ok = std::fclose(f) == 0 && ok;
+    if (!ok) log_line("decode-voc: cannot write %s", out_path);
     return ok ? 0 : 1;
 }

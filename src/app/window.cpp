@@ -2,11 +2,18 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/drop.h"
+#include "app/gamepad.h"
+#include "app/hotspot_aid.h"
 #include "app/png.h"
+#include "app/present.h"
 #include "app/startup_error.h"
+#include "app/window_fit.h"
+#include "app/window_icon.h"
 #include "engine/engine.h"
 #include "engine/frame.h"
 #include "sound/mixer.h"
@@ -24,7 +31,66 @@ struct WindowRun {
     uint32_t screenshot_counter = 0;
     uint64_t next_autoplay_ms = 0;
     bool running = true;
+    uint64_t clock_start = 0;  // SDL_GetTicks64 when play (re)started
+    bool waited = false;       // the loop slept before this frame
+    Presenter presenter;
+    RedrawWatch redraw;
+    Gamepad pad;
 };
+
+uint64_t play_clock(const WindowRun& run) {
+    return SDL_GetTicks64() - run.clock_start;
+}
+
+// Back on a gamepad: pausing arrives with the game's pause.
+void pause_requested() {}
+
+void handle_pad_action(WindowRun& run, PadAction action, const Options& options) {
+    switch (action) {
+        case PadAction::button_a:
+            engine_button_a(run.pointer_x, run.pointer_y);
+            break;
+        case PadAction::button_b:
+            engine_button_b();
+            break;
+        case PadAction::escape:
+            engine_key(EVENT_KEY_ESCAPE);
+            break;
+        case PadAction::pause:
+            pause_requested();
+            break;
+        case PadAction::hotspot_next:
+        case PadAction::hotspot_prev:
+            if (options.window.pad_hotspot_aid)
+                hotspot_aid_move(action == PadAction::hotspot_next ? 1 : -1, &run.pointer_x,
+                                 &run.pointer_y);
+            break;
+        case PadAction::none:
+            break;
+    }
+}
+
+// A folder or CUE sheet dropped on the window; a new disc starts its clock again.
+void handle_drop_event(WindowRun& run, char* file, const Options& options) {
+    if (file && handle_drop(file, options) == DropOutcome::new_disc) {
+        run.clock_start = SDL_GetTicks64();
+        run.next_autoplay_ms = 0;
+    }
+    SDL_free(file);
+}
+
+// Sleeps until an event comes or the next clock reading that matters: the engine's next
+// deadline, the next autoplay click, the gamepad's movement.
+void wait_for_work(WindowRun& run, const Options& options) {
+    const uint64_t now = play_clock(run);
+    uint64_t due = engine_next_due_ms();
+    if (options.autoplay) due = std::min(due, run.next_autoplay_ms);
+    due = std::min(due, gamepad_next_due_ms(run.pad, now));
+    if (due <= now) return;
+    const uint64_t wait = std::min<uint64_t>(due - now, INT32_MAX);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+    run.waited = true;
+}
 
 void toggle_fullscreen(SDL_Window* window) {
     const Uint32 fullscreen_bits = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -111,7 +177,8 @@ void set_pointer_from_mouse(WindowRun& run, int x, int y) {
     run.pointer_y = y * 200 / run.logical_height;
 }
 
-void handle_event(WindowRun& run, const SDL_Event& e, FrameBuffer* frame) {
+void handle_event(WindowRun& run, const SDL_Event& e, FrameBuffer* frame, const Options& options) {
+    if (event_needs_redraw(e)) run.redraw.forced = true;
     switch (e.type) {
         case SDL_QUIT:
             run.running = false;
@@ -127,7 +194,13 @@ void handle_event(WindowRun& run, const SDL_Event& e, FrameBuffer* frame) {
             if (e.button.button == SDL_BUTTON_LEFT) engine_button_a(run.pointer_x, run.pointer_y);
             if (e.button.button == SDL_BUTTON_RIGHT) engine_button_b();
             break;
+        case SDL_DROPFILE:
+            handle_drop_event(run, e.drop.file, options);
+            break;
         default:
+            handle_pad_action(
+                run, gamepad_event(run.pad, e, play_clock(run), &run.pointer_x, &run.pointer_y),
+                options);
             break;
     }
 }
@@ -147,10 +220,13 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
     WindowRun run;
     run.logical_height = options.square ? 400 : 480;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    run.window = SDL_CreateWindow("Velmorrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
-                                  options.square ? 800 : 960, flags);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const WindowRect place = first_window_rect(options.square, options.window.placement);
+    run.window = SDL_CreateWindow("Velmorrow", place.x, place.y, place.w, place.h, flags);
     if (!run.window) return fail(run);
+    refit_window(run.window);
+    set_window_icon(run.window);
     run.renderer =
         SDL_CreateRenderer(run.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!run.renderer) run.renderer = SDL_CreateRenderer(run.window, -1, 0);
@@ -164,16 +240,24 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
                                     SDL_TEXTUREACCESS_STREAMING, FRAME_WIDTH, FRAME_HEIGHT);
     if (!run.texture) return fail(run);
     SDL_SetTextureScaleMode(run.texture, SDL_ScaleModeNearest);
+    presenter_open(run.presenter, run.renderer, run.texture,
+                   options.square ? ScaleMode::nearest : options.window.scale);
     SDL_ShowCursor(SDL_DISABLE);
+    gamepad_start(run.pad);
 
-    const uint64_t loop_start = SDL_GetTicks64();
+    run.clock_start = SDL_GetTicks64();
     while (!engine.quit_requested) {
         run.running = true;
+        // After a sleep the engine first reads the clock, so that input meets the game as it
+        // is now.
+        if (run.waited) engine_tick(play_clock(run));
+        run.waited = false;
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            handle_event(run, e, frame.get());
-        const uint64_t elapsed = SDL_GetTicks64() - loop_start;
+            handle_event(run, e, frame.get(), options);
+        const uint64_t elapsed = play_clock(run);
         engine_tick(elapsed);
+        gamepad_update(run.pad, elapsed, &run.pointer_x, &run.pointer_y);
         if (options.autoplay && elapsed >= run.next_autoplay_ms && engine.fade_phase == FADE_NONE) {
             int32_t x = 0, y = 0;
             if (autoplay_pick_point(&x, &y)) {
@@ -186,15 +270,20 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
         run.pointer_x = SDL_clamp(run.pointer_x, 0, 319);
         run.pointer_y = SDL_clamp(run.pointer_y, 0, 199);
         frame_compose(frame.get(), run.pointer_x, run.pointer_y);
-        SDL_UpdateTexture(run.texture, nullptr, frame->pixels, FRAME_WIDTH * 4);
-        SDL_SetRenderDrawColor(run.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(run.renderer);
-        SDL_RenderCopy(run.renderer, run.texture, nullptr, nullptr);
-        SDL_RenderPresent(run.renderer);
-        if (!run.vsync) SDL_Delay(5);
+        if (redraw_needed(run.redraw, frame->pixels, FRAME_PIXELS)) {
+            SDL_UpdateTexture(run.texture, nullptr, frame->pixels, FRAME_WIDTH * 4);
+            SDL_SetRenderDrawColor(run.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(run.renderer);
+            presenter_copy(run.presenter);
+            SDL_RenderPresent(run.renderer);
+            if (!run.vsync) SDL_Delay(5);
+        }
         if (!run.running) break;
+        if (!engine.quit_requested) wait_for_work(run, options);
     }
 
+    gamepad_stop(run.pad);
+    presenter_close(run.presenter);
     engine_teardown();
     mixer_shutdown();
     frame.reset();

@@ -80,6 +80,12 @@ void engine_teardown();
 // then (without a fade) animation steps and timer events, at most 64 of them per call.
 void engine_tick(uint64_t elapsed_ms);
 
+// The earliest clock reading (milliseconds since play began) at which engine_tick would change
+// something: the next fade level, animation step or timer. The last reading when something is
+// already due; UINT64_MAX when nothing is scheduled (no shot, play has ended, or a still shot
+// without timers). Between two readings that matter, engine_tick only moves the clock.
+uint64_t engine_next_due_ms();
+
 // ---- Input and avenues.
 
 // True when input is ignored: no current shot, a fade in progress, or play has ended.

@@ -1,6 +1,8 @@
 // The game clock, palette fades, animation steps and timer events.
 #include "engine/engine.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr uint64_t TICKS_PER_SECOND = 72;
@@ -156,4 +158,36 @@ void engine_tick(uint64_t elapsed_ms) {
             break;
         if (engine.quit_requested || engine.fade_phase != FADE_NONE) break;
     }
+}
+
+namespace {
+
+// The first millisecond whose reading is `tick` or later; UINT64_MAX when none fits.
+uint64_t first_ms_of_tick(uint64_t tick) {
+    if (tick > (UINT64_MAX - TICKS_PER_SECOND) / 1000) return UINT64_MAX;
+    return (tick * 1000 + TICKS_PER_SECOND - 1) / TICKS_PER_SECOND;
+}
+
+// The first millisecond after `start_ms` at which `levels` fade levels have passed.
+uint64_t fade_level_ms(uint64_t start_ms, uint64_t levels) {
+    return start_ms + (levels * 1000 + FADE_LEVELS_PER_SECOND - 1) / FADE_LEVELS_PER_SECOND;
+}
+
+}  // namespace
+
+uint64_t engine_next_due_ms() {
+    if (!engine.current_shot) return UINT64_MAX;
+    if (engine.fade_phase == FADE_OUT)
+        return fade_level_ms(engine.fade_start_ms, static_cast<uint64_t>(engine.fade_level) + 1);
+    if (engine.fade_phase == FADE_IN)
+        return fade_level_ms(engine.fade_start_ms,
+                             static_cast<uint64_t>(FADE_LEVELS - engine.fade_level) + 1);
+    if (engine.fade_phase != FADE_NONE || engine.quit_requested) return UINT64_MAX;
+    uint64_t tick = UINT64_MAX;
+    if (engine.step_pending) tick = engine.next_step_tick;
+    for (int i = 0; i < engine.timer_count; ++i)
+        if (engine.timers[i].due_tick < tick) tick = engine.timers[i].due_tick;
+    if (tick == UINT64_MAX) return UINT64_MAX;
+    if (tick <= engine.now_ticks) return engine.now_ms;
+    return first_ms_of_tick(tick);
 }

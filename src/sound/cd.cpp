@@ -15,10 +15,11 @@
 
 CdAudio cd_audio;
 
+const char* const CD_SHEET_NAMES[CD_SHEET_NAME_COUNT] = {"kesp.cue", "KESP.cue", "cdkesp.cue",
+                                                         "CDKESP.cue", "game.cue"};
+
 namespace {
 
-constexpr const char* SHEET_NAMES[] = {"kesp.cue", "KESP.cue", "cdkesp.cue", "CDKESP.cue",
-                                       "game.cue"};
 constexpr int32_t NO_WAVE_OFFSET = 44;
 
 // Closes a C stream when it goes out of scope.
@@ -163,23 +164,25 @@ void parse_line(SheetParser& sp, const char* line) {
 
 }  // namespace
 
+std::optional<std::string> cue_sheet_find(const char* data_dir) {
+    char path[4096] = {};
+    for (const char* up : {"", "../"}) {
+        for (const char* name : CD_SHEET_NAMES) {
+            std::snprintf(path, sizeof path, "%s/%s%s", data_dir, up, name);
+            if (file_exists(path)) return std::string(path);
+        }
+    }
+    return std::nullopt;
+}
+
 void cue_sheet_load(const std::optional<std::string>& sheet, const char* data_dir) {
     char path[4096] = {};
     if (sheet) {
         text_copy(path, *sheet);
     } else {
-        bool found = false;
-        for (const char* up : {"", "../"}) {
-            for (const char* name : SHEET_NAMES) {
-                std::snprintf(path, sizeof path, "%s/%s%s", data_dir, up, name);
-                if (file_exists(path)) {
-                    found = true;
-                    break;
-                }
-            }
-            if (found) break;
-        }
+        const std::optional<std::string> found = cue_sheet_find(data_dir);
         if (!found) return;
+        text_copy(path, *found);
     }
     FileBuffer text = load_whole_file(path, nullptr);
     if (!text) {

@@ -28,6 +28,14 @@ struct CdAudio {
 
 extern CdAudio cd_audio;
 
+// The names a CUE sheet is looked for under, beside the data directory and one above it.
+constexpr int CD_SHEET_NAME_COUNT = 5;
+extern const char* const CD_SHEET_NAMES[CD_SHEET_NAME_COUNT];
+
+// The first CUE sheet that opens among the names above, in `data_dir` and then in its parent
+// ("%s/%s" and "%s/../%s"); none when there is none.
+std::optional<std::string> cue_sheet_find(const char* data_dir);
+
 // Finds and reads the CUE sheet (`sheet` when given, else beside `data_dir`) into the track
 // table and decides whether CD audio is available.
 void cue_sheet_load(const std::optional<std::string>& sheet, const char* data_dir);

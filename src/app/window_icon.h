@@ -1,0 +1,6 @@
+// The window's icon: the lighthouse drawn by tools/icon at build time.
+#pragma once
+
+#include <SDL.h>
+
+void set_window_icon(SDL_Window* window);
