@@ -33,6 +33,7 @@ struct WindowRun {
     bool running = true;
     uint64_t clock_start = 0;  // SDL_GetTicks64 when play (re)started
     bool waited = false;       // the loop slept before this frame
+    bool placed = false;       // the window was fitted with its frame
     Presenter presenter;
     RedrawWatch redraw;
     Gamepad pad;
@@ -179,6 +180,7 @@ void set_pointer_from_mouse(WindowRun& run, int x, int y) {
 
 void handle_event(WindowRun& run, const SDL_Event& e, FrameBuffer* frame, const Options& options) {
     if (event_needs_redraw(e)) run.redraw.forced = true;
+    if (e.type == SDL_WINDOWEVENT && !run.placed) run.placed = refit_window(run.window);
     switch (e.type) {
         case SDL_QUIT:
             run.running = false;
@@ -225,7 +227,7 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
     const WindowRect place = first_window_rect(options.square, options.window.placement);
     run.window = SDL_CreateWindow("Velmorrow", place.x, place.y, place.w, place.h, flags);
     if (!run.window) return fail(run);
-    refit_window(run.window);
+    run.placed = refit_window(run.window);
     set_window_icon(run.window);
     run.renderer =
         SDL_CreateRenderer(run.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

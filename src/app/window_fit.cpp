@@ -81,19 +81,22 @@ WindowRect first_window_rect(bool square, const std::optional<WindowRect>& remem
     return fit_window(kWidth, wanted_height(square), usable_bounds(0), {});
 }
 
-void refit_window(SDL_Window* window) {
+bool refit_window(SDL_Window* window) {
     if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))
-        return;
+        return false;
     WindowBorders b;
-    if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0) return;
+    if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0 ||
+        b.top + b.left + b.bottom + b.right == 0)
+        return false;
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
     const SDL_Rect usable = usable_bounds(display);
     const WindowRect now = window_rect_now(window);
-    if (frame_fits(now, usable, b)) return;
+    if (frame_fits(now, usable, b)) return true;
     // The same size when only the place was wrong, else the largest of its shape that fits.
     const WindowRect r = fit_window(now.w, now.h, usable, b);
     SDL_SetWindowSize(window, r.w, r.h);
     SDL_SetWindowPosition(window, r.x, r.y);
+    return true;
 }
 
 WindowRect window_rect_now(SDL_Window* window) {

@@ -30,9 +30,11 @@ WindowRect fit_window(int want_w, int want_h, const SDL_Rect& usable, const Wind
 // area of the first display.
 WindowRect first_window_rect(bool square, const std::optional<WindowRect>& remembered);
 
-// Once the window is shown and its frame is known: shrinks and centres it again when the frame
-// does not fit the usable area of its display. Windows in fullscreen are left alone.
-void refit_window(SDL_Window* window);
+// Once the window's frame is known: shrinks and centres the window again when the frame does
+// not fit the usable area of its display. False while the frame is not known yet (a window
+// manager tells it some time after the window appears; without one it stays unknown). Windows
+// in fullscreen are left alone.
+bool refit_window(SDL_Window* window);
 
 // Where the window is now (client area, windowed size), for the settings file to remember.
 WindowRect window_rect_now(SDL_Window* window);
