@@ -2,9 +2,10 @@
 """Runs the benchmark suite and the whole-process comparisons of one build tree and prints
 every figure next to its budget; exits with status 1 when a budget is missed.
 
-usage: budgets.py BUILD_DIR [--quick]"""
+usage: budgets.py BUILD_DIR [--quick] [--only suite|process|window]"""
 
 import json
+import signal
 import os
 import shutil
 import statistics
@@ -15,12 +16,13 @@ import time
 
 build = sys.argv[1]
 quick = "--quick" in sys.argv
+only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv[:-1] else None
 vornex = os.path.join(build, "vornex")
 results = []  # (figure, value, unit, budget text, ok)
 
 
 def record(figure, value, unit, limit, compare="<="):
-    ok = value <= limit if compare == "<=" else value < limit
+    ok = {"<=": value <= limit, "<": value < limit, ">=": value >= limit}[compare]
     results.append((figure, value, unit, f"{compare} {limit:g}", ok))
 
 
@@ -116,6 +118,54 @@ def process_figures():
                 results.append((label, ours / theirs, "x", "(reported)", True))
 
 
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def frames_reported(err):
+    return [int(l.split()[1]) for l in err.splitlines() if l.startswith("frames: ")]
+
+
+class WindowRun:
+    """The player in a window on a virtual display, its frames counted by present_counter.so."""
+
+    def __init__(self, display, counter, args):
+        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
+                   LD_PRELOAD=counter)
+        self.xenv = dict(os.environ, DISPLAY=display)
+        self.player = subprocess.Popen([vornex] + args, env=env, stderr=subprocess.PIPE,
+                                       text=True)
+        found = subprocess.run(["xdotool", "search", "--sync", "--name", "^Velmorrow$"],
+                               env=self.xenv, capture_output=True, text=True,
+                               timeout=30).stdout.split()
+        if not found:
+            raise RuntimeError("the player's window did not appear")
+        self.window = found[0]
+
+    def measure(self, settle, seconds):
+        """CPU seconds and frames presented over `seconds`, after `settle` seconds."""
+        time.sleep(settle)
+        os.kill(self.player.pid, signal.SIGUSR1)
+        cpu0, start = cpu_seconds(self.player.pid), time.time()
+        time.sleep(seconds)
+        os.kill(self.player.pid, signal.SIGUSR1)
+        cpu1, wall = cpu_seconds(self.player.pid), time.time() - start
+        return cpu1 - cpu0, wall
+
+    def finish(self):
+        subprocess.run(["xdotool", "key", "--window", self.window, "ctrl+Escape"], env=self.xenv,
+                       stderr=subprocess.DEVNULL)
+        err = self.player.communicate(timeout=30)[1]
+        return frames_reported(err)
+
+    def kill(self):
+        if self.player.poll() is None:
+            self.player.kill()
+            self.player.wait()
+
+
 def window_figures():
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         results.append(("window: Xvfb or xdotool missing", 0, "", "(skipped)", True))
@@ -128,42 +178,52 @@ def window_figures():
     server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24",
                                "-nolisten", "tcp"], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True)
-    player = None
+    run = None
     try:
         display = ":" + server.stdout.readline().strip()
-        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
-                   LD_PRELOAD=counter)
-        player = subprocess.Popen([vornex, "--data", os.path.join(build, "data"), "--seed", "1"],
-                                  env=env, stderr=subprocess.PIPE, text=True)
-        xenv = dict(os.environ, DISPLAY=display)
-        found = subprocess.run(["xdotool", "search", "--sync", "--name", "^Velmorrow$"],
-                               env=xenv, capture_output=True, text=True, timeout=30).stdout.split()
-        if not found:
-            raise RuntimeError("the player's window did not appear")
-        window = found[0]
+        demo = os.path.join(build, "data")
+
+        # The demo's title shot: a fade-in, then a still picture.
+        run = WindowRun(display, counter, ["--data", demo, "--seed", "1"])
         start = time.time()
-        time.sleep(10)
-        with open(f"/proc/{player.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        cpu = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-        wall = time.time() - start
-        subprocess.run(["xdotool", "key", "--window", window, "ctrl+Escape"], env=xenv)
-        err = player.communicate(timeout=30)[1]
-        frames = int([l for l in err.splitlines() if l.startswith("frames: ")][-1].split()[1])
-        results.append(("window on Xvfb: CPU time over the run", cpu, "s", "(reported)", True))
-        results.append(("window on Xvfb: frames presented per second", frames / wall, "fps",
-                        "(reported)", True))
+        cpu, wall = run.measure(2, 10)
+        still_cpu = cpu / wall
+        total_cpu, total_wall = cpu_seconds(run.player.pid), time.time() - start
+        frames = run.finish()
+        results.append(("window on Xvfb: CPU time over the run", total_cpu, "s", "(reported)",
+                        True))
+        results.append(("window on Xvfb: frames presented per second", frames[-1] / total_wall,
+                        "fps", "(reported)", True))
+        record("window, still shot: CPU seconds per second", still_cpu, "s/s", 0.03, "<")
+
+        # A shot that loops an animation at 12 frames per second: every frame is presented.
+        with tempfile.TemporaryDirectory() as tmp:
+            game = os.path.join(tmp, "anim")
+            subprocess.run([os.path.join(build, "tools", "benchgame", "benchgame"), game, "anim"],
+                           check=True)
+            run = WindowRun(display, counter, ["--data", game, "--nosound"])
+            cpu, wall = run.measure(1, 10)
+            frames = run.finish()
+        presented = frames[1] - frames[0]
+        # 72 ticks per second, 6 ticks a frame; the stretch may cut a frame at either end.
+        steps = wall * 12
+        record("window, animated shot: frames presented / animation frames", presented / steps,
+               "x", round((steps - 2) / steps, 3), ">=")
+        # Today's loop, which presented every frame, took 0.28 s/s on this shot.
+        record("window, animated shot: CPU seconds per second", cpu / wall, "s/s", 0.28)
     finally:
-        if player and player.poll() is None:
-            player.kill()
-            player.wait()
+        if run:
+            run.kill()
         server.terminate()
         server.wait()
 
 
-suite_figures(run_suite())
-process_figures()
-window_figures()
+if only in (None, "suite"):
+    suite_figures(run_suite())
+if only in (None, "process"):
+    process_figures()
+if only in (None, "window"):
+    window_figures()
 
 width = max(len(r[0]) for r in results)
 failed = 0

@@ -1,7 +1,9 @@
 // Writes a game whose start shot shows one picture of 256 colours (ByteRun1, a photograph-like
 // mix of smooth and noisy areas; 320 × 200 unless a size is given) and nothing else, for
-// comparing the player's picture decoding with other decoders.
+// comparing the player's picture decoding with other decoders; or, with "anim", a start shot
+// that loops an animation of 320 × 200 at 12 frames per second, each frame unlike the last.
 // Usage: benchgame DIR [WIDTH HEIGHT]
+//        benchgame DIR anim
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,9 +12,45 @@
 #include "author/ilbm.h"
 #include "author/shot.h"
 
+namespace {
+
+// Eight frames of a bright band moving down a dark picture; the last two deltas rebuild the
+// first two frames, so the loop shows frames 0 to 7 over and over.
+int write_anim_game(const std::string& dir) {
+    constexpr int kFrames = 8;
+    auto frame = [](int k) {
+        IlbmContent f;
+        f.depth = 4;
+        f.image = IndexedImage(320, 200, 1);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if ((y / 25) == k) f.image.set(x, y, static_cast<uint8_t>(2 + (x / 40) % 14));
+        std::vector<uint32_t> palette;
+        for (uint32_t i = 0; i < 16; ++i)
+            palette.push_back(i < 2 ? 0x101020 * i : (i * 16) << 16 | (255 - i * 16) << 8 | 200);
+        f.palette = palette;
+        return f;
+    };
+    AnimContent anim;
+    anim.first = frame(0);
+    for (int k = 1; k < kFrames + 2; ++k)
+        anim.steps.push_back({frame(k % kFrames).image, 1, {}});
+    DraftShot start;
+    start.graphics.picture = "LOOP.ANIM";
+    start.graphics.anim_fps = 12;
+    start.input_mode = 1;
+    bool ok = write_file(dir + "/KESP/LOOP.ANIM", anim_file(anim)) &&
+              write_file(dir + "/STARTSHOT", dtv3_shot(start));
+    if (!ok) std::fprintf(stderr, "benchgame: cannot write %s\n", dir.c_str());
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[2]) == "anim") return write_anim_game(argv[1]);
     if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: benchgame DIR [WIDTH HEIGHT]\n");
+        std::fprintf(stderr, "usage: benchgame DIR [WIDTH HEIGHT] | benchgame DIR anim\n");
         return 1;
     }
     const std::string dir = argv[1];
