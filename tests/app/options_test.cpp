@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/startup_error.h"
+#include "author/files.h"
 #include "support/process.h"
 
 namespace {
@@ -108,6 +109,13 @@ TEST(CommandLine, OptionsAcceptedAndTheirEffects) {
         {{"LANGUAGE_DIR=" + std::string(62, 'x') + "//"},
          [](Options& o) { o.language = std::string(62, 'x'); }},
         {{"-cd", "-c", "-Config", "--trace"}, [](Options& o) { o.trace = true; }},
+        {{"--scale", "sharp"}, [](Options& o) { o.window.scale = ScaleMode::sharp; }},
+        {{"--scale", "smooth", "--square"},
+         [](Options& o) {
+             o.window.scale = ScaleMode::smooth;
+             o.square = true;
+         }},
+        {{"--scale", "sharp", "--scale", "nearest"}, [](Options&) {}},
         {{"--nosound", "--lang", "danish", "--seed", "9", "--autoplay"},
          [](Options& o) {
              o.sound = false;
@@ -154,6 +162,11 @@ TEST(CommandLine, UnknownOptionsHelpAndTheConversionTool) {
          CommandLine::exit_failed,
          "unknown option: --decode-voc\n",
          true},
+        {{"--scale", "Sharp"},
+         CommandLine::exit_failed,
+         "unknown option: --scale Sharp (nearest, sharp or smooth)\n",
+         true},
+        {{"--scale"}, CommandLine::exit_failed, "unknown option: --scale\n", true},
         {{"-h"}, CommandLine::exit_ok, "", true},
         {{"--help", "--bogus"}, CommandLine::exit_ok, "", true},
         {{"--trace", "--help"}, CommandLine::exit_ok, "", true},
@@ -183,3 +196,22 @@ TEST(Binary, HelpPrintsTheUsageAndSucceeds) {
 }
 
 }  // namespace
+
+// A lone folder is the game directory (what dropping it on the program gives); a folder among
+// other arguments, or a lone path that is not a folder, is still an unknown option.
+TEST(CommandLine, ALoneFolderIsTheDataDirectory) {
+    TempDir dir;
+    ASSERT_TRUE(write_file(dir / "file.txt", Bytes{1}));
+    Parsed lone = parse({dir.str()});
+    EXPECT_EQ(lone.result, CommandLine::run_player);
+    EXPECT_EQ(lone.options.data_dir, dir.str());
+    EXPECT_EQ(lone.out + lone.err, "");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{dir.str(), "--trace"},
+                                                 {"--trace", dir.str()},
+                                                 {dir / "file.txt"},
+                                                 {dir / "missing"}}) {
+        Parsed p = parse(args);
+        EXPECT_EQ(p.result, CommandLine::exit_failed) << args[0];
+        EXPECT_EQ(p.out, kUsageText);
+    }
+}
