@@ -94,19 +94,27 @@ TEST(DecodeVocTool, Failures) {
         const char* name;
         std::string in;
         std::string out;
+        std::string err;  // why, on standard error
     };
+    const std::string text = dir / "text.voc", silent = dir / "silent.voc",
+                      missing = dir / "missing.voc", no_dir = dir / "no/such/dir/d.wav";
     const Case cases[] = {
-        {"not a Creative Voice File", dir / "text.voc", dir / "a.wav"},
-        {"no samples", dir / "silent.voc", dir / "b.wav"},
-        {"missing input", dir / "missing.voc", dir / "c.wav"},
-        {"output cannot be opened", dir / "good.voc", dir / "no/such/dir/d.wav"},
-        {"output is a directory", dir / "good.voc", dir.str()},
+        {"not a Creative Voice File", text, dir / "a.wav",
+         "decode-voc: " + text + " is not a Creative Voice File\n"},
+        {"no samples", silent, dir / "b.wav",
+         "decode-voc: " + silent + " holds no sound (no sound data)\n"},
+        {"missing input", missing, dir / "c.wav", "decode-voc: cannot read " + missing + "\n"},
+        {"output cannot be opened", dir / "good.voc", no_dir,
+         "decode-voc: cannot write " + no_dir + "\n"},
+        {"output is a directory", dir / "good.voc", dir.str(),
+         "decode-voc: cannot write " + dir.str() + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProcessResult r = run_vornex({"--decode-voc", c.in, c.out});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out + r.err, "");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
         if (c.out != dir.str()) {
             EXPECT_FALSE(std::filesystem::exists(c.out));
         }

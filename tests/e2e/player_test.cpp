@@ -276,13 +276,57 @@ TEST_F(Player, AutoplayClicksHotspotsAndASeedReplaysTheGame) {
     EXPECT_NE(first.err, other.err);
 }
 
-TEST_F(Player, AScreenshotThatCannotBeWrittenIsReportedAndTheRunStillEnds) {
+TEST_F(Player, AScreenshotThatCannotBeWrittenIsReportedAndTheRunEndsWithStatusOne) {
     DraftShot start;  // no picture: a black frame
     add("STARTSHOT", dtv3_shot(start));
     shot = work / "no/such/dir/out.png";
     ProcessResult r = play({"--run-ms", "100"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "graphic: cannot load ''\nscreenshot: cannot write " + shot + "\n");
+}
+
+// One "hint: " line for a language the disc has no texts in, and one for shots that play CD
+// audio without a CUE sheet; none when the disc has what the run needs.
+TEST_F(Player, HintsSayWhatTheDiscLacks) {
+    DraftShot start;
+    DraftAvenue with_cd = go_to("startshot");
+    with_cd.cd = DraftCd{};
+    start.events.push_back(key_event(1, {with_cd}));
+    add("STARTSHOT", dtv3_shot(start));  // no picture: "graphic: cannot load ''"
+    add("KESP/FRENCH/TEXT.PIC", Bytes{0});
+    add("KESP/GERMAN/TEXT.PIC", Bytes{0});
+    const std::string cd_hint =
+        "hint: the shots play CD audio, but no CUE sheet was found (kesp.cue, KESP.cue, "
+        "cdkesp.cue, CDKESP.cue or game.cue in " +
+        game.str() + " or its parent); name one with --cd FILE.cue\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--lang", "danish"},
+         "hint: this disc has no texts in danish; it has french and german (--lang NAME)\n" +
+             cd_hint},
+        {{"LANGUAGE_DIR=English/"},
+         "hint: this disc has no texts in english; it has french and german (--lang NAME)\n" +
+             cd_hint},
+        {{"--lang", "GERMAN"}, cd_hint},
+        {{"--lang", "german", "--cd", work / "none.cue"},
+         "CD audio: cannot use " + work / "none.cue" + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--run-ms", "0"});
+        ProcessResult r = play(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.err + "graphic: cannot load ''\nscreenshot: " + shot + "\n");
+    }
+    // A sheet beside the disc: no CD hint.
+    add("game.cue", Bytes{});
+    ProcessResult r = play({"--lang", "french", "--run-ms", "0"});
+    EXPECT_EQ(r.err, "CD audio: cannot use " + game.str() +
+                         "/game.cue\ngraphic: cannot load ''\nscreenshot: " + shot + "\n");
 }
 
 }  // namespace
