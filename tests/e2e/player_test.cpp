@@ -315,7 +315,7 @@ TEST_F(Player, HintsSayWhatTheDiscLacks) {
          "CD audio: cannot use " + work / "none.cue" + "\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        SCOPED_TRACE(c.args[0]);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--run-ms", "0"});
         ProcessResult r = play(args);
