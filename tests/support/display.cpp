@@ -1,11 +1,15 @@
 #include "support/display.h"
 
 #include <chrono>
+#include <thread>
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(int width, int height, bool window_manager) {
     // Xvfb picks a free display and prints its number once it accepts clients.
     ProcessSpec spec;
-    spec.args = {"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
+    spec.args = {"Xvfb",      "-displayfd",
+                 "1",         "-screen",
+                 "0",         std::to_string(width) + "x" + std::to_string(height) + "x24",
+                 "-nolisten", "tcp"};
     spec.timeout_seconds = 3600;
     server_ = std::make_unique<BackgroundProcess>(spec);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -16,13 +20,36 @@ VirtualDisplay::VirtualDisplay() {
         if (end != std::string::npos) {
             name_ = ":" + out.substr(0, end);
             ready_ = true;
-            return;
+            break;
+        }
+    }
+    if (ready_ && window_manager) {
+        ProcessSpec wm;
+        wm.args = {"openbox"};
+        wm.env = {{"DISPLAY", name_}};
+        wm.timeout_seconds = 3600;
+        window_manager_ = std::make_unique<BackgroundProcess>(wm);
+        // openbox announces itself on the root window once it manages windows.
+        for (int i = 0; i < 100; ++i) {
+            if (run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
 }
 
 VirtualDisplay::~VirtualDisplay() {
+    if (window_manager_) window_manager_->stop();
     if (server_) server_->stop();
+}
+
+std::string VirtualDisplay::run(const std::vector<std::string>& args) {
+    ProcessSpec spec;
+    spec.args = args;
+    spec.env = {{"DISPLAY", name_}};
+    spec.timeout_seconds = 20;
+    return run_process(spec).out;
 }
 
 std::string VirtualDisplay::xdotool(const std::vector<std::string>& args) {
