@@ -133,4 +133,17 @@ TEST_F(Window, SquarePixelsMapTheMouseWithTheirOwnHeight) {
     EXPECT_EQ(r.err, trace({"startshot", "clicked"}));
 }
 
+// Where the square and the 4:3 row mappings part: logical y 171 is game row 85 with square
+// pixels (inside the hotspot's rows 80 to 120) and would be row 71 with the 4:3 divisor.
+TEST_F(Window, SquarePixelsMapRowsWhereTheTwoHeightsPart) {
+    std::string window = start({"--square"});
+    ASSERT_FALSE(window.empty());
+    display->xdotool({"mousemove", "--window", window, "482", "342", "click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    keys(window, {"ctrl+Escape"});
+    ProcessResult r = player->finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, trace({"startshot", "clicked"}));
+}
+
 }  // namespace
