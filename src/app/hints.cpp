@@ -73,7 +73,7 @@ bool disc_uses_cd_audio() {
 void print_disc_hints(const Options& options, const char* data_dir) {
     const std::string language = name_tables.language;
     const std::vector<std::string> languages = disc_languages();
-    if (!languages.empty() && !has_language(language)) {
+    if (options.language_given && !languages.empty() && !has_language(language)) {
         std::string list;
         for (size_t i = 0; i < languages.size(); ++i)
             list += (i == 0 ? "" : i + 1 == languages.size() ? " and " : ", ") + languages[i];

@@ -15,6 +15,7 @@ std::vector<std::string> disc_languages();
 // of its avenues).
 bool disc_uses_cd_audio();
 
-// "hint: " lines: the language in play has no texts on a disc that has texts in others; the
-// shots use CD audio but no CUE sheet was named or found beside the data directory.
+// "hint: " lines: the language asked for on the command line has no texts on a disc that has
+// texts in others; the shots use CD audio but no CUE sheet was named or found beside the data
+// directory.
 void print_disc_hints(const Options& options, const char* data_dir);

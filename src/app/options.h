@@ -10,6 +10,7 @@
 struct Options {
     std::optional<std::string> data_dir;
     std::string language = "english";
+    bool language_given = false;  // "--lang" or "LANGUAGE_DIR=" was on the command line
     std::optional<std::string> cd_sheet;
     std::string start_shot = "startshot";
     std::optional<std::string> screenshot_file;

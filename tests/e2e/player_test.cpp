@@ -311,6 +311,8 @@ TEST_F(Player, HintsSayWhatTheDiscLacks) {
          "hint: this disc has no texts in english; it has french and german (--lang NAME)\n" +
              cd_hint},
         {{"--lang", "GERMAN"}, cd_hint},
+        // Without --lang the run stays as it always was: English is not asked for.
+        {{"--nosound"}, cd_hint},
         {{"--lang", "german", "--cd", work / "none.cue"},
          "CD audio: cannot use " + work / "none.cue" + "\n"},
     };
