@@ -20,6 +20,7 @@ struct Options {
     bool nofade = false;
     bool trace = false;
     bool autoplay = false;
+    bool menu = false;  // "--menu": start as the desktop menu entry does (app/menu.h)
 
     bool operator==(const Options&) const = default;
 };
@@ -27,7 +28,7 @@ struct Options {
 enum class CommandLine {
     run_player,   // options are filled; start the player
     decode_voc,   // "--decode-voc IN OUT": argv[2] and argv[3] are the paths
-    exit_ok,      // usage was printed for "-h" / "--help"
+    exit_ok,      // usage was printed for "-h" / "--help", or the version for "--version"
     exit_failed,  // an unknown option was reported
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/data_dir.h"
 #include "app/headless.h"
+#include "app/menu.h"
 #include "app/startup_error.h"
 #include "app/window.h"
 #include "base/file_index.h"
@@ -32,7 +33,9 @@ int fail_after_audio(const char* format, const char* arg) {
 }  // namespace
 
 int run_player(const Options& options) {
-    std::optional<std::string> dir = options.data_dir ? options.data_dir : find_data_dir();
+    std::optional<std::string> dir = options.data_dir ? options.data_dir
+                                     : options.menu   ? menu_data_dir()
+                                                      : find_data_dir();
     if (!dir) {
         show_startup_error(
             "Cannot find the game files.\n"
