@@ -9,6 +9,7 @@
 
 #include "app/startup_error.h"
 #include "base/platform.h"
+#include "app/version.h"
 
 namespace {
 
@@ -77,9 +78,13 @@ bool set_flag_option(Options* o, const char* name) {
         bool value;
     };
     static const Flag kFlags[] = {
-        {"--fullscreen", &Options::fullscreen, true}, {"--square", &Options::square, true},
-        {"--nosound", &Options::sound, false},        {"--nofade", &Options::nofade, true},
-        {"--trace", &Options::trace, true},           {"--autoplay", &Options::autoplay, true},
+        {"--fullscreen", &Options::fullscreen, true},
+        {"--square", &Options::square, true},
+        {"--nosound", &Options::sound, false},
+        {"--nofade", &Options::nofade, true},
+        {"--trace", &Options::trace, true},
+        {"--autoplay", &Options::autoplay, true},
+        {"--menu", &Options::menu, true},
     };
     for (const Flag& f : kFlags) {
         if (std::strcmp(name, f.name) == 0) {
@@ -117,6 +122,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, Options* optio
         } else if (set_flag_option(options, arg)) {
         } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             print_usage();
+            return CommandLine::exit_ok;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            print_version();
             return CommandLine::exit_ok;
         } else if (std::strncmp(arg, kLanguageDir, sizeof kLanguageDir - 1) == 0) {
             std::string name(arg + sizeof kLanguageDir - 1);

@@ -26,6 +26,7 @@ struct Options {
     // How the window is scaled and placed, and the gamepad aid: "--scale" sets `scale`; the
     // rest comes from the settings file.
     WindowPrefs window;
+    bool menu = false;  // "--menu": start as the desktop menu entry does (app/menu.h)
 
     bool operator==(const Options&) const = default;
 };
@@ -33,7 +34,7 @@ struct Options {
 enum class CommandLine {
     run_player,   // options are filled; start the player
     decode_voc,   // "--decode-voc IN OUT": argv[2] and argv[3] are the paths
-    exit_ok,      // usage was printed for "-h" / "--help"
+    exit_ok,      // usage was printed for "-h" / "--help", or the version for "--version"
     exit_failed,  // an unknown option was reported
 };
 

@@ -8,6 +8,7 @@
 #include "app/data_dir.h"
 #include "app/headless.h"
 #include "app/hints.h"
+#include "app/menu.h"
 #include "app/startup_error.h"
 #include "app/window.h"
 #include "app/window_fit.h"
@@ -44,7 +45,9 @@ void seed_play(const Options& options) {
 }
 
 int run_player(const Options& options) {
-    std::optional<std::string> dir = options.data_dir ? options.data_dir : find_data_dir();
+    std::optional<std::string> dir = options.data_dir ? options.data_dir
+                                     : options.menu   ? menu_data_dir()
+                                                      : find_data_dir();
     if (!dir) {
         show_startup_error(
             "Cannot find the game files.\n"

@@ -1,4 +1,4 @@
-// The window's icon: the lighthouse drawn by tools/icon at build time.
+// The window's icon: the lighthouse drawn by tools/icons at build time.
 #pragma once
 
 #include <SDL.h>

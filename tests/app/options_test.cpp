@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "app/startup_error.h"
 #include "author/files.h"
+#include "app/version.h"
 #include "support/process.h"
 
 namespace {
@@ -98,6 +100,7 @@ TEST(CommandLine, OptionsAcceptedAndTheirEffects) {
         {{"--nofade"}, [](Options& o) { o.nofade = true; }},
         {{"--trace"}, [](Options& o) { o.trace = true; }},
         {{"--autoplay"}, [](Options& o) { o.autoplay = true; }},
+        {{"--menu"}, [](Options& o) { o.menu = true; }},
         // Value options take the next argument even when it starts with "-".
         {{"--data", "--trace"}, [](Options& o) { o.data_dir = "--trace"; }},
         // A later occurrence overrides an earlier one.
@@ -184,6 +187,29 @@ TEST(CommandLine, UnknownOptionsHelpAndTheConversionTool) {
     }
 }
 
+TEST(CommandLine, VersionPrintsTheVersionAndStopsThere) {
+    const std::string version = std::string("vornex ") + vornex_version() + "\n";
+    struct Case {
+        std::vector<std::string> args;
+        CommandLine result;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--version"}, CommandLine::exit_ok, version},
+        {{"--trace", "--version", "--bogus"}, CommandLine::exit_ok, version},
+        {{"--version", "--help"}, CommandLine::exit_ok, version},
+        {{"--help", "--version"}, CommandLine::exit_ok, kUsageText},
+        {{"--bogus", "--version"}, CommandLine::exit_failed, kUsageText},
+        {{"--data", "--version"}, CommandLine::run_player, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1 % c.args.size()]);
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.result, c.result);
+        EXPECT_EQ(p.out, c.out);
+    }
+}
+
 TEST(CommandLine, HeadlessExactlyWhenAScreenshotIsAsked) {
     EXPECT_EQ(parse({"--screenshot", "x.png"}).result, CommandLine::run_player);
     EXPECT_TRUE(headless);
@@ -194,6 +220,18 @@ TEST(CommandLine, HeadlessExactlyWhenAScreenshotIsAsked) {
 TEST(Binary, HelpPrintsTheUsageAndSucceeds) {
     ProcessResult r = run_vornex({"--help"});
     EXPECT_EQ(r.out, kUsageText);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// The project's version, then what git says of the commit: each form is also a Debian version.
+TEST(Binary, VersionPrintsOneOfTheVersionFormsAndSucceeds) {
+    ProcessResult r = run_vornex({"--version"});
+    EXPECT_TRUE(std::regex_match(
+        r.out,
+        std::regex(
+            R"(vornex [0-9]+\.[0-9]+\.[0-9]+(\+(dirty|([0-9]+\.)?g[0-9a-f]{7,}(\.dirty)?))?\n)")))
+        << r.out;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }

@@ -49,26 +49,6 @@ Paint textured(Paint base, double amount, uint32_t seed, double scale = 1.0) {
     };
 }
 
-// Soft, wide light: adds `colour` along a wedge from `from` towards `to`.
-void draw_beam(Canvas& canvas, Pt from, Pt to, double half_angle, Colour colour, double strength) {
-    const double len = std::hypot(to.x - from.x, to.y - from.y);
-    const double dir = std::atan2(to.y - from.y, to.x - from.x);
-    const double far = len * 1.6;
-    const Outline wedge = {
-        from,
-        {from.x + far * std::cos(dir - half_angle), from.y + far * std::sin(dir - half_angle)},
-        {from.x + far * std::cos(dir + half_angle), from.y + far * std::sin(dir + half_angle)}};
-    fill_polygon(canvas, wedge, [=](double x, double y, Colour under) {
-        const double dx = x - from.x, dy = y - from.y;
-        const double d = std::hypot(dx, dy);
-        double off = std::fabs(std::remainder(std::atan2(dy, dx) - dir, 2 * PI)) / half_angle;
-        off = std::clamp(off, 0.0, 1.0);
-        const double along = std::clamp(1.0 - d / far, 0.0, 1.0);
-        const double k = strength * (1 - off * off) * (0.35 + 0.65 * along);
-        return colour_add(under, colour_scale(colour, k));
-    });
-}
-
 void draw_clouds(Canvas& canvas, uint64_t seed, double y0, double y1, int count, Colour lit,
                  double alpha) {
     Prng rng(seed);

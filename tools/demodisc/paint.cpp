@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "author/font.h"
 #include "author/prng.h"
@@ -106,6 +107,26 @@ void draw_lighthouse(Canvas& canvas, double cx, double base_y, double top_y, dou
         fill_all(canvas, paint_glow({cx, (lamp_top + top_y - 3) / 2}, 10 + 16 * look.lamp_glow,
                                     hex(0xFFD890), 0.9 * look.lamp_glow, 2.2));
     }
+}
+
+void draw_beam(Canvas& canvas, Pt from, Pt to, double half_angle, Colour colour, double strength) {
+    const double len = std::hypot(to.x - from.x, to.y - from.y);
+    const double dir = std::atan2(to.y - from.y, to.x - from.x);
+    const double far = len * 1.6;
+    const std::vector<Pt> wedge = {
+        from,
+        {from.x + far * std::cos(dir - half_angle), from.y + far * std::sin(dir - half_angle)},
+        {from.x + far * std::cos(dir + half_angle), from.y + far * std::sin(dir + half_angle)}};
+    fill_polygon(canvas, wedge, [=](double x, double y, Colour under) {
+        const double dx = x - from.x, dy = y - from.y;
+        const double d = std::hypot(dx, dy);
+        double off =
+            std::fabs(std::remainder(std::atan2(dy, dx) - dir, 2 * std::numbers::pi)) / half_angle;
+        off = std::clamp(off, 0.0, 1.0);
+        const double along = std::clamp(1.0 - d / far, 0.0, 1.0);
+        const double k = strength * (1 - off * off) * (0.35 + 0.65 * along);
+        return colour_add(under, colour_scale(colour, k));
+    });
 }
 
 void draw_text(Canvas& canvas, double x, double y, std::string_view text, double sx, double sy,

@@ -35,6 +35,10 @@ struct LighthouseLook {
 void draw_lighthouse(Canvas& canvas, double cx, double base_y, double top_y, double base_w,
                      double top_w, const LighthouseLook& look);
 
+// Soft, wide light: adds `colour` along a wedge from `from` towards `to`, `half_angle` radians
+// to each side.
+void draw_beam(Canvas& canvas, Pt from, Pt to, double half_angle, Colour colour, double strength);
+
 // Text in the bitmap font, each font pixel a sx × sy block at (x, y).
 void draw_text(Canvas& canvas, double x, double y, std::string_view text, double sx, double sy,
                const Paint& paint);
