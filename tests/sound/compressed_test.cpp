@@ -409,7 +409,9 @@ TEST_F(CompressedTest, DamagedAndTruncatedFiles) {
         const size_t same = s.samples.size() / 4;
         EXPECT_TRUE(std::equal(s.samples.begin() + static_cast<long>(shift),
                                s.samples.begin() + static_cast<long>(same), intact.begin()));
-        if (cut_in_half) EXPECT_LT(s.samples.size(), intact.size() * 3 / 4);
+        if (cut_in_half) {
+            EXPECT_LT(s.samples.size(), intact.size() * 3 / 4);
+        }
     }
 }
 
