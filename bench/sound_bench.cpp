@@ -225,12 +225,14 @@ std::string flac_file(int seconds) {
     return path;
 }
 
-// A sheet with one track: the whole FLAC file.
+// A sheet beside the FLAC file with one track: the whole file.
 std::string flac_sheet(int seconds) {
     const std::string flac = flac_file(seconds);
     if (flac.empty()) return "";
-    const std::string sheet = bench_dir() / ("flac" + std::to_string(seconds) + ".cue");
-    write_text_file(sheet, "FILE \"" + flac + "\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    const std::filesystem::path path = flac;
+    const std::string sheet = (path.parent_path() / (path.stem().string() + ".cue")).string();
+    write_text_file(sheet, "FILE \"" + path.filename().string() +
+                               "\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
     return sheet;
 }
 
