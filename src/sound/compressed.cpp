@@ -20,7 +20,7 @@ struct CompressedFile {
     int32_t rate = 0;
     int32_t channels = 0;
     int64_t frames = 0;   // 0: not declared
-    int64_t preroll = 0;  // see preroll()
+    int64_t preroll = 0;  // frames decoded and dropped before a range (preroll_for)
 };
 
 void CompressedClose::operator()(CompressedFile* file) const noexcept {

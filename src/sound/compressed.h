@@ -1,5 +1,5 @@
 // CD audio tracks held in compressed files: FLAC, Ogg (Vorbis, Opus) and MP3, recognised by
-// their first bytes and decoded with libsndfile.
+// their first bytes; FLAC and Ogg decoded with libsndfile, MPEG audio with libmpg123.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +29,8 @@ struct CompressedInfo {
     int64_t frames = 0;    // the decoded length the file declares
 };
 
-// Opens a FLAC, Ogg Vorbis, Ogg Opus or MPEG audio file. None when libsndfile cannot read it
-// as one of them; *why (when given) then gets the reason.
+// Opens a FLAC, Ogg Vorbis, Ogg Opus or MPEG audio file. None when it cannot be read as one
+// of them; *why (when given) then gets the reason.
 CompressedPtr compressed_open(const char* path, std::string* why = nullptr);
 
 CompressedInfo compressed_info(const CompressedFile& file);
