@@ -2,7 +2,10 @@
 """Runs the benchmark suite and the whole-process comparisons of one build tree and prints
 every figure next to its budget; exits with status 1 when a budget is missed.
 
-usage: budgets.py BUILD_DIR [--quick] [--only suite|process|window]"""
+usage: budgets.py BUILD_DIR [--quick] [--only NAME,...]
+
+--only runs the figures of the named groups alone: suite (the benchmark suite's figures
+before the ones below), rips (compressed CD tracks and modules), process, window."""
 
 import json
 import signal
@@ -16,7 +19,14 @@ import time
 
 build = sys.argv[1]
 quick = "--quick" in sys.argv
-only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv[:-1] else None
+only = None
+if "--only" in sys.argv:
+    only = set(sys.argv[sys.argv.index("--only") + 1].split(","))
+
+
+def wanted(group):
+    return only is None or group in only
+
 vornex = os.path.join(build, "vornex")
 results = []  # (figure, value, unit, budget text, ok)
 
@@ -26,12 +36,19 @@ def record(figure, value, unit, limit, compare="<="):
     results.append((figure, value, unit, f"{compare} {limit:g}", ok))
 
 
+# The suite's benchmarks behind the figures of the "rips" group.
+RIPS = ["BM_CdTrackPlayFlacFiveMinutes", "BM_FfmpegDecodeFlacFiveMinutes",
+        "BM_CdRangeFlacHourMiddle", "BM_ModuleCueStart", "BM_MixerCallbackModule",
+        "BM_ModuleRender"]
+
+
 def run_suite():
     reps = "3" if quick else "5"
-    out = subprocess.run(
-        [os.path.join(build, "bench", "vornex_bench"), "--benchmark_format=json",
-         "--benchmark_repetitions=" + reps, "--benchmark_report_aggregates_only=true"],
-        check=True, capture_output=True, text=True).stdout
+    command = [os.path.join(build, "bench", "vornex_bench"), "--benchmark_format=json",
+               "--benchmark_repetitions=" + reps, "--benchmark_report_aggregates_only=true"]
+    if not wanted("suite"):
+        command.append("--benchmark_filter=^(" + "|".join(RIPS) + ")")
+    out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
     medians = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") == "median":
@@ -52,6 +69,19 @@ def median_time(command, runs, env=None):
                        stderr=subprocess.DEVNULL, env=env)
         times.append(time.perf_counter() - start)
     return statistics.median(times)
+
+
+def rips_figures(m):
+    record("cd_track_play of a 5-minute FLAC track / ffmpeg decoding it",
+           seconds(m["BM_CdTrackPlayFlacFiveMinutes/real_time"]) /
+           seconds(m["BM_FfmpegDecodeFlacFiveMinutes/real_time"]), "x", 1, "<")
+    record("30 s from the middle of a 60-minute FLAC file",
+           seconds(m["BM_CdRangeFlacHourMiddle/real_time"]) * 1e3, "ms", 50, "<")
+    record("module cue start", seconds(m["BM_ModuleCueStart/real_time"]) * 1e3, "ms", 5, "<")
+    record("mixer_callback, 1024 frames, module and 2 channels",
+           seconds(m["BM_MixerCallbackModule/manual_time"]) * 1e6, "us", 40)
+    results.append(("module rendering, 1024 frames (renderer thread)",
+                    seconds(m["BM_ModuleRender"]) * 1e6, "us", "(reported)", True))
 
 
 def suite_figures(m):
@@ -218,11 +248,15 @@ def window_figures():
         server.wait()
 
 
-if only in (None, "suite"):
-    suite_figures(run_suite())
-if only in (None, "process"):
+if wanted("suite") or wanted("rips"):
+    medians = run_suite()
+    if wanted("suite"):
+        suite_figures(medians)
+    if wanted("rips"):
+        rips_figures(medians)
+if wanted("process"):
     process_figures()
-if only in (None, "window"):
+if wanted("window"):
     window_figures()
 
 width = max(len(r[0]) for r in results)

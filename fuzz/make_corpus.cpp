@@ -7,8 +7,10 @@
 #include "author/cue.h"
 #include "author/files.h"
 #include "author/ilbm.h"
+#include "author/mod.h"
 #include "author/shot.h"
 #include "author/sound.h"
+#include "compressed_seeds.h"
 #include "targets.h"
 
 namespace {
@@ -155,6 +157,60 @@ std::vector<std::pair<std::string, Bytes>> picture_seeds() {
     return seeds;
 }
 
+// Sheets naming the fuzz disc's compressed files with every type keyword, and sheets naming
+// data.bin followed by a compressed file for it (after a NUL).
+std::vector<std::pair<std::string, Bytes>> compressed_cd_seeds() {
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    seeds.push_back({"cue_sheet/compressed",
+                     text("FILE \"c.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                          "  TRACK 02 AUDIO\n    INDEX 01 00:00:03\n"
+                          "FILE \"d.ogg\" MP3\n  TRACK 03 AUDIO\n    INDEX 01 00:00:01\n"
+                          "FILE e.mp3 BINARY\n  TRACK 04 AUDIO\n    INDEX 01 00:00:00\n")});
+    const std::string sheet =
+        "FILE \"data.bin\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+        "TRACK 02 AUDIO\nINDEX 01 00:00:05\n";
+    for (const auto& [name, file] : {std::pair<const char*, Bytes>{"flac", flac_seed()},
+                                     {"ogg", ogg_seed()},
+                                     {"mp3", mp3_seed()}}) {
+        Bytes input = text(sheet);
+        input.push_back(0);
+        input.insert(input.end(), file.begin(), file.end());
+        seeds.push_back({std::string("cue_sheet/data_") + name, input});
+    }
+    return seeds;
+}
+
+// Modules written by the authoring library: a looped and a one-shot sample, notes on every
+// channel, volume, speed, tempo, pattern-break and position-jump effects.
+std::vector<std::pair<std::string, Bytes>> module_seeds() {
+    ModSong song;
+    song.title = "seed";
+    ModSample looped;
+    looped.name = "square";
+    for (int i = 0; i < 64; ++i)
+        looped.data.push_back(static_cast<uint8_t>(i % 16 < 8 ? 60 : -60));
+    looped.loop_start = 16;
+    looped.loop_length = 32;
+    ModSample once;
+    once.name = "ramp";
+    for (int i = 0; i < 40; ++i)
+        once.data.push_back(static_cast<uint8_t>(i * 6 - 120));
+    once.volume = 50;
+    song.samples = {looped, once};
+    for (int c = 0; c < MOD_CHANNELS; ++c)
+        mod_place_notes(song, {{0, 1, 60 + c, 1}, {2, 1, 64 + c, 0.5}, {20, 1, 72, 1}}, c,
+                        1 + c % 2, 4);
+    song.patterns[0][0][3] = ModCell{0, 0, 0xF, 4};
+    song.patterns[0][1][3] = ModCell{0, 0, 0xF, 200};
+    song.patterns[0][40][2] = ModCell{0, 0, 0xD, 0};
+    song.patterns[1][30][2] = ModCell{0, 0, 0xB, 0};
+    song.order.push_back(1);
+    ModSong tiny;
+    tiny.samples = {once};
+    mod_place_notes(tiny, {{0, 1, 48, 1}}, 0, 1, 4);
+    return {{"module/song", mod_file(song)}, {"module/tiny", mod_file(tiny)}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,6 +243,10 @@ int main(int argc, char** argv) {
     for (auto& seed : voc_seeds())
         seeds.push_back(std::move(seed));
     for (auto& seed : picture_seeds())
+        seeds.push_back(std::move(seed));
+    for (auto& seed : compressed_cd_seeds())
+        seeds.push_back(std::move(seed));
+    for (auto& seed : module_seeds())
         seeds.push_back(std::move(seed));
     for (const auto& [name, data] : seeds) {
         if (!write_file(dir + "/" + name, data)) {

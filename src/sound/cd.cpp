@@ -11,6 +11,7 @@
 #include "base/bytes.h"
 #include "base/chunks.h"
 #include "base/runtime.h"
+#include "sound/compressed.h"
 #include "sound/mixer.h"
 
 CdAudio cd_audio;
@@ -162,6 +163,58 @@ void parse_line(SheetParser& sp, const char* line) {
     }
 }
 
+// Whether an open file holds compressed audio, by its first bytes.
+bool holds_compressed(std::FILE* f) {
+    uint8_t head[COMPRESSED_MAGIC_BYTES];
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    return compressed_magic(head, n);
+}
+
+// Whole CD frames in `frames` frames at `rate`.
+int64_t cd_frames(int64_t frames, int32_t rate) {
+    return frames / rate * 75 + frames % rate * 75 / rate;
+}
+
+// The first frame at `rate` of CD frame `sector` (CD frame f starts at f / 75 s).
+int64_t frame_at(int64_t sector, int32_t rate) {
+    return sector / 75 * rate + sector % 75 * rate / 75;
+}
+
+// The end of a compressed file in CD frames; INT64_MAX when the file does not declare its
+// length (it is then decoded until it ends).
+int64_t compressed_end(const CompressedInfo& info) {
+    return info.frames > 0 ? cd_frames(info.frames, info.rate) : INT64_MAX;
+}
+
+void play_compressed(int32_t track, const CdTrack& t, int64_t start, int64_t end) {
+    CompressedPtr file = compressed_open(t.path);
+    SoundSegment seg;
+    int32_t rate = 0;
+    if (file) {
+        const CompressedInfo info = compressed_info(*file);
+        rate = info.rate;
+        const int64_t track_end = t.end_sector >= 0 ? t.end_sector : compressed_end(info);
+        const int64_t first = t.first_sector + start;
+        int64_t last = end < 0 ? track_end : t.first_sector + end;
+        if (last > track_end) last = track_end;
+        if (last - first <= 0 || first < 0) return;
+        const int64_t from = frame_at(first, rate);
+        const int64_t to = last == INT64_MAX ? INT64_MAX : frame_at(last, rate);
+        seg = compressed_read(*file, from, to - from);
+    }
+    file.reset();
+    if (seg.frames == 0) {
+        log_line("CD: cannot read %s", t.path);
+        return;
+    }
+    if (cd_audio.cd_trace)
+        log_line("CD: track %d, %ld frames from %ld", track,
+                 static_cast<long>(cd_frames(seg.frames, rate)), static_cast<long>(start));
+    Playlist playlist;
+    playlist.push_back(std::move(seg));
+    mixer_play(MIXER_CD, std::move(playlist));
+}
+
 }  // namespace
 
 std::optional<std::string> cue_sheet_find(const char* data_dir) {
@@ -226,6 +279,11 @@ void cd_track_play(int32_t track, int64_t start, int64_t end) {
     if (!t.is_audio) return;
     FileHandle f = open_read(t.path);
     if (!f) return;
+    if (holds_compressed(f.get())) {
+        f.reset();
+        play_compressed(track, t, start, end);
+        return;
+    }
     long file_size = -1;
     if (std::fseek(f.get(), 0, SEEK_END) == 0) file_size = std::ftell(f.get());
     if (file_size < 0 || file_size > INT32_MAX) return;
@@ -265,6 +323,31 @@ void cd_track_play(int32_t track, int64_t start, int64_t end) {
     Playlist playlist;
     playlist.push_back(std::move(seg));
     mixer_play(MIXER_CD, std::move(playlist));
+}
+
+int64_t cd_track_length(int32_t track) {
+    if (track < 1 || track >= CD_TRACK_COUNT) return -1;
+    const CdTrack& t = cd_audio.tracks[track];
+    if (!t.is_audio) return -1;
+    FileHandle f = open_read(t.path);
+    if (!f) return -1;
+    int64_t file_end = 0;
+    if (holds_compressed(f.get())) {
+        f.reset();
+        CompressedPtr file = compressed_open(t.path);
+        if (!file) return -1;
+        const CompressedInfo info = compressed_info(*file);
+        if (info.frames <= 0) return -1;
+        file_end = cd_frames(info.frames, info.rate);
+    } else {
+        long size = -1;
+        if (std::fseek(f.get(), 0, SEEK_END) == 0) size = std::ftell(f.get());
+        if (size < 0 || size > INT32_MAX) return -1;
+        file_end = size > t.data_offset ? (size - t.data_offset) / CD_SECTOR_BYTES : 0;
+    }
+    int64_t track_end = t.end_sector >= 0 ? t.end_sector : file_end;
+    if (track_end > file_end) track_end = file_end;
+    return track_end > t.first_sector ? track_end - t.first_sector : 0;
 }
 
 void cd_cue_start(const CdCue* cue) {

@@ -44,5 +44,12 @@ void cue_sheet_load(const std::optional<std::string>& sheet, const char* data_di
 // of the track) on the CD channel, after stopping it.
 void cd_track_play(int32_t track, int64_t start, int64_t end);
 
+// The length of track `track` in CD frames: from its INDEX 01 to its end (the next track's
+// INDEX 01 in the same file, else the end of the file), no more than its file holds. BIN and
+// WAVE files hold whole sectors after the data offset; a FLAC, Ogg or MP3 file holds its
+// decoded length, converted through time. -1 when the track is not 1 to 99 or not audio,
+// its file cannot be opened or decoded, or a compressed file does not declare its length.
+int64_t cd_track_length(int32_t track);
+
 // Starts a CD cue (nullptr: nothing); does nothing while CD audio is unavailable.
 void cd_cue_start(const CdCue* cue);

@@ -11,6 +11,7 @@
 #include "sound/cd.h"
 #include "sound/decode.h"
 #include "sound/mixer.h"
+#include "sound/module.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void start_sound(const AudioCue& cue) {
     mixer_play(MIXER_SOUND, std::move(playlist));
 }
 
-// The music file named by a substitute, looked up as "kesp/NAME", then as NAME.
+// A music file, looked up as "kesp/NAME", then as NAME.
 const char* find_music_file(const char* name) {
     char candidate[600];
     std::snprintf(candidate, sizeof candidate, "kesp/%s", name);
@@ -65,6 +66,25 @@ void start_music(const AudioCue& cue) {
     mixer_play(MIXER_MUSIC, std::move(playlist));
 }
 
+// A music file cue: a tracker module, found as a music substitute is, plays on the music
+// channel from its start and repeats until the channel is stopped.
+void start_music_file(const AudioCue& cue) {
+    mixer_stop(MIXER_MUSIC);
+    std::unique_ptr<SoundStream> module;
+    if (const char* path = find_music_file(cue.name)) {
+        uint64_t size = 0;
+        if (FileBuffer data = load_whole_file(path, &size))
+            module = module_open(data.get(), static_cast<size_t>(size));
+    }
+    if (!module) {
+        log_line("music: unsupported music file '%s'", cue.name);
+        return;
+    }
+    Playlist playlist;
+    playlist.push_back(stream_segment(std::move(module)));
+    mixer_play(MIXER_MUSIC, std::move(playlist));
+}
+
 }  // namespace
 
 void audio_cue_start(const AudioCue* cue) {
@@ -82,8 +102,7 @@ void audio_cue_start(const AudioCue* cue) {
             start_music(*cue);
             break;
         case AUDIO_MUSIC_FILE:
-            mixer_stop(MIXER_MUSIC);
-            log_line("music: unsupported music file '%s'", cue->name);
+            start_music_file(*cue);
             break;
         default:
             break;

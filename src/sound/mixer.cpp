@@ -17,6 +17,13 @@ bool valid_channel(int32_t id) {
     return id >= 0 && id < MIXER_CHANNEL_COUNT;
 }
 
+void next_segment(MixerChannel& ch) {
+    ch.index += 1;
+    ch.plays_done = 0;
+    ch.position = 0.0;
+    if (ch.index >= ch.segment_count) ch.active = 0;
+}
+
 // Bookkeeping after an output frame: a finished play starts the next play or the next
 // segment. A step longer than the segment counts every whole length it passed as a play and
 // keeps the remainder, so the position never leaves the segment.
@@ -32,10 +39,7 @@ void advance_play(MixerChannel& ch, const SoundSegment& s) {
     int64_t done = ch.plays_done + passes;
     ch.plays_done = done > INT32_MAX ? INT32_MAX : static_cast<int32_t>(done);
     if (s.repeat != 0 && ch.plays_done >= s.repeat) {
-        ch.index += 1;
-        ch.plays_done = 0;
-        ch.position = 0.0;
-        if (ch.index >= ch.segment_count) ch.active = 0;
+        next_segment(ch);
     } else {
         ch.position = rest;
     }
@@ -48,6 +52,14 @@ void mix_channel(MixerChannel& ch, float* out, int32_t count) {
     int32_t f = 0;
     while (f < count && ch.active) {
         const SoundSegment& s = ch.segments[static_cast<size_t>(ch.index)];
+        if (s.stream) {
+            // What the renderer has not made yet stays silent; the stream goes on from there
+            // in the next chunk.
+            f += s.stream->mix(out + 2 * f, count - f, volume);
+            if (f < count && !s.stream->ended()) return;
+            if (f < count) next_segment(ch);
+            continue;
+        }
         if (s.frames > 0) {
             const int16_t* data = s.samples.data();
             const double step = s.rate / 44100.0;
@@ -110,6 +122,14 @@ class DeviceLock {
 };
 
 }  // namespace
+
+SoundSegment stream_segment(std::unique_ptr<SoundStream> stream) {
+    SoundSegment s;
+    s.channels = 2;
+    s.rate = MIXER_RATE;
+    s.stream = std::make_shared<StreamBuffer>(std::move(stream));
+    return s;
+}
 
 void mixer_open(bool sound) {
     for (int32_t id = 0; id < MIXER_CHANNEL_COUNT; ++id)

@@ -5,7 +5,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "sound/stream.h"
 
 // One playable run of samples; for 2 channels the samples are interleaved left, right.
 struct SoundSegment {
@@ -14,7 +17,15 @@ struct SoundSegment {
     int32_t channels = 1;  // 1 or 2
     int32_t rate = 0;      // frames per second
     int32_t repeat = 1;    // plays; 0 = without end
+    // Set for a streaming segment (stream_segment): it plays what its stream renders, once,
+    // until the stream ends; the fields above are not used.
+    std::shared_ptr<StreamBuffer> stream;
 };
+
+// A segment that plays `stream` (44100 Hz stereo). Renders its first frames before it
+// returns; the rest is rendered ahead of the callback on a thread of the segment's own,
+// which stops when the segment is freed.
+SoundSegment stream_segment(std::unique_ptr<SoundStream> stream);
 
 using Playlist = std::vector<SoundSegment>;
 

@@ -137,7 +137,6 @@ struct Walk {
     std::set<std::string> seen;  // features of the player the disc uses
     std::set<std::string> shot_files;
     std::set<std::string> externals;
-    std::set<std::string> unsupported_music;
 
     void problem(const std::string& s) { problems.push_back(s); }
 
@@ -210,10 +209,15 @@ struct Walk {
                 }
                 break;
             }
-            case AUDIO_MUSIC_FILE:
-                seen.insert("unsupported music file cue");
-                unsupported_music.insert(name);
+            case AUDIO_MUSIC_FILE: {
+                seen.insert("music file cue");
+                audio_cue_start(cue);
+                const MixerChannel& music = mixer.channels[MIXER_MUSIC];
+                if (!music.active || music.segment_count != 1 || !music.segments[0].stream)
+                    problem("music: cannot play the module '" + name + "' in " + where);
+                mixer_stop(MIXER_MUSIC);
                 break;
+            }
             default:
                 problem("cue of kind " + std::to_string(cue->kind) + " in " + where);
         }
@@ -360,9 +364,8 @@ TEST_P(DemoWalk, EveryShotFindsEveryFileItUses) {
     for (const auto& [name, bytes] : read_tree(walk.dir))
         if (is_shot_file(bytes)) on_disc.insert(name);
     EXPECT_EQ(walk.shot_files, on_disc);
-    // The deliberate dead ends: a program the player does not run, a music file it cannot play.
+    // The deliberate dead end: a program the player does not run.
     EXPECT_EQ(walk.externals, std::set<std::string>{"RADIO.EXE"});
-    EXPECT_EQ(walk.unsupported_music, std::set<std::string>{"MUSICBOX.MOD"});
 
     // What of the player the disc exercises.
     const char* const wanted[] = {"DTV3 shot",
@@ -402,7 +405,7 @@ TEST_P(DemoWalk, EveryShotFindsEveryFileItUses) {
                                   "sound cue A",
                                   "sound cue B",
                                   "music cue",
-                                  "unsupported music file cue",
+                                  "music file cue",
                                   "8SVX sound",
                                   "plain sample sound",
                                   "endless sound",
@@ -449,8 +452,7 @@ TEST(DemoDisc, PlaysTenMinutesByItself) {
             } else if (line == "screenshot: " + png) {
                 ++screenshots;
             } else if (!(line.starts_with("CD: track ") || line.starts_with("CD audio: using ") ||
-                         line == "avenue: external program 'RADIO.EXE' not supported" ||
-                         line == "music: unsupported music file 'MUSICBOX.MOD'")) {
+                         line == "avenue: external program 'RADIO.EXE' not supported")) {
                 ADD_FAILURE() << "unexpected line: " << line;
             }
         }

@@ -1,13 +1,17 @@
 // The player binary run headless on game directories written by the authoring library.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "author/files.h"
 #include "author/ilbm.h"
+#include "author/mod.h"
 #include "author/shot.h"
+#include "author/sound.h"
+#include "author/synth.h"
 #include "support/png.h"
 #include "support/process.h"
 
@@ -329,6 +333,74 @@ TEST_F(Player, HintsSayWhatTheDiscLacks) {
     ProcessResult r = play({"--lang", "french", "--run-ms", "0"});
     EXPECT_EQ(r.err, "CD audio: cannot use " + game.str() +
                          "/game.cue\ngraphic: cannot load ''\nscreenshot: " + shot + "\n");
+}
+
+// A rip of a disc plays as the disc does: the same sheet over WAVE files and over FLAC and Ogg
+// copies of them (made by sox, declared as WAVE and MP3) traces the same tracks and lengths,
+// and a music file cue starts its module without a word.
+TEST_F(Player, CompressedCopiesOfTheTracksTraceAsTheirWaveFiles) {
+    add("KESP/MUSIC/TUNE.MOD", [] {
+        ModSong song;
+        ModSample sample;
+        Signal tone(44100, 1, 0.5);
+        add_note(tone, 0, 0.4, midi_hz(60), 1, Instrument{});
+        sample.data = mod_sample_data(tone);
+        song.samples = {sample};
+        mod_place_notes(song, melody("C4/1 G4/1"), 0, 1, 4);
+        return mod_file(song);
+    }());
+    DraftShot start;
+    start.audio = DraftAudio{"music\\tune.mod", 5, 1};
+    start.cd = DraftCd{1, 1};
+    DraftAvenue next = go_to("NEXT");
+    next.cd = DraftCd{2, 3, 0, 0, 10, 0, 1, 30};
+    start.events = {timer_event(0, 3, {next})};
+    add("STARTSHOT", dtv3_shot(start));
+    DraftShot second;
+    second.cd = DraftCd{3, 1};
+    second.events = {timer_event(0, 3, {go_to("STARTSHOT")})};
+    add("KESP/NEXT", dtv3_shot(second));
+    // Three seconds of CD audio for tracks 1 and 2, two for track 3.
+    auto cd_audio = [](int seconds) {
+        Bytes pcm;
+        for (int i = 0; i < 44100 * seconds; ++i) {
+            const auto v = static_cast<int16_t>(8000 * std::sin(i * 0.031) * std::sin(i * 1e-4));
+            for (int16_t x : {v, static_cast<int16_t>(-v)})
+                pcm.insert(pcm.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8)});
+        }
+        return wave_file(2, 44100, 16, pcm);
+    };
+    add("a.wav", cd_audio(3));
+    add("b.wav", cd_audio(2));
+    ProcessSpec sox;
+    for (const auto& [from, to] :
+         {std::pair<const char*, const char*>{"a.wav", "a.flac"}, {"b.wav", "b.ogg"}}) {
+        sox.args = {"sox", game / from, game / to};
+        ASSERT_EQ(run_process(sox).status, 0) << to;
+    }
+    auto sheet = [](const std::string& a, const std::string& b) {
+        return "FILE \"" + a + "\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n" +
+               "INDEX 01 00:01:00\nFILE \"" + b + "\" MP3\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n";
+    };
+    add_text("wave.cue", sheet("a.wav", "b.wav"));
+    add_text("rip.cue", sheet("a.flac", "b.ogg"));
+    std::string traces[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string cue = game / (k ? "rip.cue" : "wave.cue");
+        ProcessResult r = run_vornex(
+            {"--data", game.str(), "--cd", cue, "--screenshot", shot, "--trace", "--run-ms", "500"},
+            work.str());
+        EXPECT_EQ(r.status, 0);
+        const std::string using_line = "CD audio: using " + cue + "\n";
+        ASSERT_EQ(r.err.rfind(using_line, 0), 0u) << r.err;
+        traces[k] = r.err.substr(using_line.size());
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+    const std::string no_picture = "graphic: cannot load ''\n";
+    EXPECT_EQ(traces[1], trace_line("startshot", "STARTSHOT") + no_picture +
+                             "CD: track 1, 75 frames from 0\nCD: track 2, 95 frames from 10\n" +
+                             trace_line("NEXT", "KESP/NEXT") + no_picture +
+                             "CD: track 3, 150 frames from 0\nscreenshot: " + shot + "\n");
 }
 
 }  // namespace

@@ -32,6 +32,28 @@ Playlist playlist_of(std::vector<SoundSegment> segments) {
     return p;
 }
 
+// Frames numbered from 0: left n, right -n (modulo 30000), `length` frames in all (-1: no end).
+class CountingStream : public SoundStream {
+  public:
+    explicit CountingStream(int64_t length) : length_(length) {}
+    int32_t render(float* out, int32_t frames) override {
+        int32_t k = 0;
+        for (; k < frames && (length_ < 0 || next_ < length_); ++k, ++next_) {
+            out[2 * k] = static_cast<float>(next_ % 30000);
+            out[2 * k + 1] = -static_cast<float>(next_ % 30000);
+        }
+        return k;
+    }
+
+  private:
+    int64_t length_;
+    int64_t next_ = 0;
+};
+
+SoundSegment counting_segment(int64_t length) {
+    return stream_segment(std::make_unique<CountingStream>(length));
+}
+
 // A fresh mixer without a device, volumes set.
 class MixerTest : public ::testing::Test {
   protected:
@@ -48,6 +70,39 @@ class MixerTest : public ::testing::Test {
         return out;
     }
 };
+
+TEST_F(MixerTest, StreamingSegmentPlaysItsStreamToTheEndThenTheNextSegment) {
+    mixer_play(MIXER_CD, playlist_of({counting_segment(40000), segment({7, 8}, 44100, 2, 2)}));
+    const StreamBuffer& stream = *mixer.channels[MIXER_CD].segments[0].stream;
+    std::vector<int16_t> out;
+    // More than the ring holds: the renderer keeps up while the callback takes.
+    while (out.size() < 2 * 40100) {
+        const int32_t due = std::min<int32_t>(1000, 40000 - static_cast<int32_t>(out.size() / 2));
+        for (int k = 0; k < 2000 && stream.ready() < due; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::vector<int16_t> chunk = pull(1000);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    for (int32_t k = 0; k < 40000; ++k) {
+        ASSERT_EQ(out[2 * k], k % 30000) << k;
+        ASSERT_EQ(out[2 * k + 1], -(k % 30000)) << k;
+    }
+    // The frame after the stream's last is the next segment's, played twice, then silence.
+    EXPECT_EQ(std::vector<int16_t>(out.begin() + 80000, out.begin() + 80006),
+              (std::vector<int16_t>{7, 8, 7, 8, 0, 0}));
+    EXPECT_EQ(mixer.channels[MIXER_CD].active, 0);
+}
+
+TEST_F(MixerTest, StreamingSegmentOnTheMusicChannelIsScaledAndStopped) {
+    mixer_play(MIXER_MUSIC, playlist_of({counting_segment(-1)}));
+    const std::vector<int16_t> out = pull(STREAM_PREFILL_FRAMES);
+    EXPECT_EQ(out[2 * 1000], static_cast<int16_t>(0.8f * 1000));
+    EXPECT_EQ(out[2 * 1001 + 1], static_cast<int16_t>(0.8f * -1001));
+    // Stopping frees the segment and joins its renderer.
+    mixer_stop(MIXER_MUSIC);
+    EXPECT_EQ(mixer.channels[MIXER_MUSIC].segment_count, 0);
+    EXPECT_EQ(pull(10), std::vector<int16_t>(20, 0));
+}
 
 TEST_F(MixerTest, OpenSetsTheChannelVolumes) {
     EXPECT_FLOAT_EQ(mixer.channels[MIXER_SOUND].volume, 0.9f);
@@ -404,6 +459,33 @@ TEST(MixerDevice, ThreadedPlayAndStop) {
     // The audio thread is really mixing: a short playlist runs to its end by itself.
     mixer_play(MIXER_SOUND, playlist_of({segment(tone, 44100, 2)}));
     EXPECT_TRUE(wait_until_silent(MIXER_SOUND, 10));
+    mixer_shutdown();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_Quit();
+}
+
+// Streaming segments started and stopped while the audio thread takes their frames and their
+// renderers fill them (with ThreadSanitizer, this checks the ring and the hand-over).
+TEST(MixerDevice, ThreadedStreams) {
+    DriverScope env({{"SDL_AUDIODRIVER", "disk"},
+                     {"SDL_DISKAUDIOFILE", "/dev/null"},
+                     {"SDL_DISKAUDIODELAY", "0"}});
+    ASSERT_EQ(SDL_Init(0), 0);
+    mixer_shutdown();
+    mixer_open(true);
+    ASSERT_NE(mixer.device, 0u) << SDL_GetError();
+    for (int round = 0; round < 60; ++round) {
+        const int32_t id = round % MIXER_CHANNEL_COUNT;
+        mixer_play(id, playlist_of({counting_segment(round % 2 ? -1 : 5000 + round * 300),
+                                    segment({1, 2, 3, 4}, 44100, 1, 2)}));
+        if (round % 4 == 3) mixer_stop((id + 1) % MIXER_CHANNEL_COUNT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 5));
+    }
+    for (int32_t id = 0; id < MIXER_CHANNEL_COUNT; ++id)
+        mixer_stop(id);
+    // A stream longer than its ring plays to its end by itself.
+    mixer_play(MIXER_MUSIC, playlist_of({counting_segment(3 * STREAM_RING_FRAMES)}));
+    EXPECT_TRUE(wait_until_silent(MIXER_MUSIC, 20));
     mixer_shutdown();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_Quit();

@@ -233,9 +233,12 @@ Bytes title_labels(Lang lang) {
 
 // ---------------------------------------------------------------- shore
 
-Bytes shore_picture() {
+namespace {
+
+// The shore scene; `scale` samples per design pixel and side.
+Canvas shore_canvas(int scale) {
     using namespace shore_layout;
-    Canvas c(320, 200, 3);
+    Canvas c(320, 200, scale);
     fill_rect(c, 0, 0, 320, HORIZON,
               paint_vertical({{0, hex(0x18123E)},
                               {34, hex(0x46296A)},
@@ -325,7 +328,72 @@ Bytes shore_picture() {
     draw_gull(c, {150, 40}, 3.5, hex(0x22182E));
     draw_gull(c, {168, 46}, 2.6, hex(0x22182E));
     draw_gull(c, {236, 30}, 2.0, hex(0x22182E));
-    return ham_file(canvas_resolve(c));
+    return c;
+}
+
+// A close-up: the 160 × 100 design pixels from (x0, y0) of a canvas drawn at scale 6, each
+// game pixel the average of 3 × 3 samples.
+TrueImage close_up(const Canvas& c, int x0, int y0) {
+    TrueImage image;
+    image.width = 320;
+    image.height = 200;
+    image.pixels.resize(320 * 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            Colour sum;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    const Colour& v = c.sample(x0 * 6 + x * 3 + i, y0 * 6 + y * 3 + j);
+                    sum = colour_add(sum, v);
+                }
+            image.pixels[static_cast<size_t>(y) * 320 + x] = colour_rgb(colour_scale(sum, 1.0 / 9));
+        }
+    return image;
+}
+
+}  // namespace
+
+Bytes shore_picture() {
+    return ham_file(canvas_resolve(shore_canvas(3)));
+}
+
+Bytes gulls_picture() {
+    Canvas c = shore_canvas(6);
+    // Gulls wheeling round the lamp room.
+    draw_gull(c, {72, 36}, 5.5, hex(0x22182E));
+    draw_gull(c, {118, 24}, 4.5, hex(0x22182E));
+    draw_gull(c, {136, 52}, 3.6, hex(0x2A2036));
+    draw_gull(c, {58, 62}, 3.0, hex(0x2A2036));
+    return indexed_file(close_up(c, 30, 0), 5, 5.0);
+}
+
+Bytes splash_picture() {
+    Canvas c = shore_canvas(6);
+    // Something has dropped into the sea: spray, drops and rings on the water.
+    const Pt at{222, 128};
+    for (int ring = 0; ring < 3; ++ring) {
+        const double rx = 9 + ring * 7, ry = 2.2 + ring * 1.6;
+        const std::vector<Pt> outer = ellipse_points(at, rx, ry, 48);
+        for (size_t i = 0; i < outer.size(); ++i)
+            stroke_line(c, outer[i], outer[(i + 1) % outer.size()], 0.6,
+                        paint_solid(hex(0xFFF0DC), 0.7 - ring * 0.2));
+    }
+    Prng rng(31);
+    for (int i = 0; i < 9; ++i) {
+        const double a = PI * (0.22 + 0.56 * i / 8.0) + 0.08 * rng.symmetric();
+        const double r = 10 + 9 * rng.unit() + (i == 4 ? 6 : 0);
+        const Pt tip{at.x - std::cos(a) * r, at.y - std::sin(a) * r * 1.3};
+        fill_polygon(c, {{at.x - 1.6, at.y}, tip, {at.x + 1.6, at.y}},
+                     paint_solid(hex(0xF4F0FF), 0.55));
+    }
+    fill_ellipse(c, at, 6, 1.6, paint_solid(hex(0xFFFFFF), 0.8));
+    for (int i = 0; i < 18; ++i) {
+        const double a = PI * (0.1 + 0.8 * rng.unit());
+        const double r = 6 + rng.unit() * 16;
+        fill_ellipse(c, {at.x - std::cos(a) * r, at.y - 6 - std::sin(a) * r * 1.2}, 0.7, 0.9,
+                     paint_solid(hex(0xFFF6E8), 0.9));
+    }
+    return indexed_file(close_up(c, 142, 72), 5, 5.0);
 }
 
 Bytes shore_labels(Lang lang) {

@@ -7,6 +7,8 @@
 // Main pictures (language-independent).
 Bytes title_picture();     // 8 planes
 Bytes shore_picture();     // hold-and-modify
+Bytes gulls_picture();     // 5 planes: a close-up of the shore's lighthouse with gulls
+Bytes splash_picture();    // 5 planes: a close-up of the shore's sea with a splash
 Bytes map_picture();       // hires, 640 × 200, 4 planes
 Bytes pier_picture();      // 5 planes
 Bytes stairs_picture();    // 6 planes, 64 colours

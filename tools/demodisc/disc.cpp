@@ -40,6 +40,8 @@ struct GameFile {
 const GameFile PICTURES[] = {
     {"PICS", "TITLE.PIC", title_picture, Mapped::YES},
     {"PICS", "SHORE.PIC", shore_picture, Mapped::NO},
+    {"PICS", "GULLS.PIC", gulls_picture, Mapped::YES},
+    {"PICS", "SPLASH.PIC", splash_picture, Mapped::YES},
     {"PICS", "MAP.PIC", map_picture, Mapped::YES},
     {"PICS", "PIER.PIC", pier_picture, Mapped::YES},
     {"PICS", "STAIRS.PIC", stairs_picture, Mapped::YES},
@@ -82,6 +84,7 @@ const GameFile SOUNDS[] = {
     {"MUSIC", "THEME.VOC", theme_music, Mapped::NO},
     {"MUSIC", "KEEPER.VOC", keeper_music, Mapped::NO},
     {"MUSIC", "CAVE.VOC", cave_music, Mapped::NO},
+    {"MUSIC", "MUSICBOX.MOD", music_box_module, Mapped::NO},
 };
 
 std::string files_map_text() {
@@ -109,7 +112,8 @@ const char* const README =
     "pictures, sounds, music and shots are made in code.\r\n"
     "\r\n"
     "STARTSHOT          the title shot\r\n"
-    "KESP\\              shots, name tables, pictures, sounds and music\r\n"
+    "KESP\\              shots, name tables, pictures, sounds and music (MUSIC\\MUSICBOX.MOD\r\n"
+    "                   is a ProTracker module)\r\n"
     "KESP\\ENGLISH, KESP\\FRENCH   the pictures that hold text, per language\r\n"
     "kesp.cue           the CD audio: VELMORROW.BIN (a data track and two audio tracks)\r\n"
     "                   and TRACK04.WAV\r\n"

@@ -126,6 +126,27 @@ ShotFile page(std::string name, std::string path, std::string picture) {
     return dtv3(std::move(name), std::move(path), s);
 }
 
+// A sound effect stops the surf, and only the shot's own cue starts it again: so a click on
+// the shore or the pier that plays a sound leads to a close-up, which plays the sound and
+// returns by itself, and the shot's surf starts again.
+DraftAvenue look(std::string_view close_up, DraftAudio audio, int weight) {
+    DraftAvenue a = remember(close_up);
+    a.weight = weight;
+    a.audio = std::move(audio);
+    return a;
+}
+
+// A close-up to look at while its sound plays: any click, button B, Escape or the timer goes
+// back.
+ShotFile close_up(std::string name, std::string path, std::string picture, int seconds) {
+    DraftShot s;
+    s.graphics = graphics(std::move(picture), "", 0);
+    const DraftAvenue back = avenue_doing(RETURN);
+    s.events = {whole_screen({back}), timer_event(seconds, 0, {back}), key_event(BUTTON_B, {back}),
+                key_event(KEY_ESCAPE, {back})};
+    return dtv3(std::move(name), std::move(path), s);
+}
+
 ShotFile shore() {
     using namespace shore_layout;
     DraftShot s;
@@ -134,10 +155,10 @@ ShotFile shore() {
     s.audio = sound("SURF.8SV", CUE_SOUND_A, 0);
     s.events = {area(door(), {go_to("stairs")}),
                 area(bottle(), {remember("letter")}),
-                area(tower(), {play(GULL, 3), play(sound("HORN.8SV"), 1)}),
+                area(tower(), {look("gulls", GULL, 3), look("gulls", sound("HORN.8SV"), 1)}),
                 area(pier(), {go_to("pier")}),
                 area(signpost(), {go_to("map")}),
-                area(sea(), {play(SPLASH, 3), weighted(go_to("storm"), 1)}),
+                area(sea(), {look("splash", SPLASH, 3), weighted(go_to("storm"), 1)}),
                 key_event(BUTTON_B, {go_to("startshot")}),
                 key_event(KEY_ESCAPE, {go_to("startshot")})};
     return dtv3("shore", "KESP/SHORE", s);
@@ -166,7 +187,8 @@ ShotFile pier() {
     s.graphics = graphics("PIER.PIC", "PIER.LBL", 0);
     s.audio = sound("SURF.8SV", CUE_SOUND_A, 0);
     s.events = {area(boat(), {go_to("boatride")}), area(deck(), {go_to("shore")}),
-                area(water(), {play(SPLASH, 3), play(GULL, 2), weighted(go_to("storm"), 1)}),
+                area(water(), {look("splash", SPLASH, 3), look("gulls", GULL, 2),
+                               weighted(go_to("storm"), 1)}),
                 key_event(BUTTON_B, {go_to("shore")}), key_event(KEY_ESCAPE, {go_to("startshot")})};
     return dtv3("pier", "KESP/PIER", s);
 }
@@ -221,7 +243,7 @@ ShotFile cave() {
     s.audio = sound("CAVE", CUE_MUSIC, 0);
     const DraftAudio chime = sound("CHIME.8SV", CUE_SOUND_B);
     const DraftAudio chime2 = sound("SOUNDS/CHIME2.SMP", CUE_SOUND_A);
-    s.events = {area(music_box(), {play(sound("MUSICBOX.MOD", CUE_MUSIC_FILE))}),
+    s.events = {area(music_box(), {play(sound("MUSIC\\MUSICBOX.MOD", CUE_MUSIC_FILE))}),
                 area(crystals_left(), {play(chime, 2), play(chime2, 1)}),
                 area(crystals_right(), {play(chime2)}),
                 area(mouth(), {go_to("shore")}),
@@ -320,6 +342,8 @@ std::vector<ShotFile> demo_shots() {
             ending(),
             boatride(),
             cave(),
+            close_up("gulls", "KESP/GULLS", "GULLS.PIC", 3),
+            close_up("splash", "KESP/SPLASH", "SPLASH.PIC", 2),
             storm(),
             farewell()};
 }

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "author/mod.h"
 #include "author/prng.h"
 #include "author/sound.h"
 #include "author/synth.h"
@@ -503,6 +504,69 @@ Bytes cave_music() {
     voc.repeat_end();
     voc.terminator();
     return voc.bytes();
+}
+
+Bytes music_box_module() {
+    // One tooth of a music box's comb: a bright metallic strike that rings for two seconds,
+    // recorded at C5, an octave above the note the module gives it.
+    Signal tooth(44100, 1, 2.6);
+    Instrument comb;
+    comb.timbre = Timbre::BELL;
+    comb.attack = 0.002;
+    comb.decay = 2.2;
+    comb.sustain = 0;
+    comb.release = 0.3;
+    comb.fm_ratio = 5.4;
+    comb.fm_index = 0.9;
+    comb.fm_decay = 0.06;
+    add_note(tooth, 0, 2.2, midi_hz(72), 1.0, comb);
+    Instrument overtone = comb;
+    overtone.timbre = Timbre::SINE;
+    overtone.decay = 0.5;
+    add_note(tooth, 0, 0.5, midi_hz(84), 0.25, overtone);
+    normalize(tooth, 0.95);
+
+    ModSong song;
+    song.title = "Velmorrow music box";
+    ModSample sample;
+    sample.name = "comb";
+    sample.data = mod_sample_data(tooth);
+    song.samples = {sample};
+    // A waltz of sixteen bars in C; every part an octave below where it sounds. The melody
+    // on the left, its echo half a beat later on the right, a bass note on each first beat
+    // and the chord's two notes on the second and third.
+    constexpr int ROWS_PER_BEAT = 4;
+    constexpr int DOWN = -12;
+    const char* const tune =
+        "E5/1 G5/1 C6/1 B5/2 G5/1 A5/1 F5/1 A5/1 G5/3 "
+        "E5/1 G5/1 C6/1 D6/2 B5/1 C6/1 A5/1 F5/1 E5/3 "
+        "F5/1 A5/1 C6/1 E5/1 G5/1 C6/1 D5/1 F5/1 B5/1 C6/3 "
+        "A5/1 G5/1 F5/1 E5/1 D5/1 C5/1 D5/1.5 E5/0.5 D5/1 C5/3";
+    const char* const chords = "CGFCCGFCFCGCFCGC";
+    std::string bass, inner;
+    for (const char* chord = chords; *chord; ++chord) {
+        switch (*chord) {
+            case 'C':
+                bass += "C4/3 ";
+                inner += "E4/1 G4/1 -/1 ";
+                break;
+            case 'G':
+                bass += "G4/3 ";
+                inner += "D4/1 B4/1 -/1 ";
+                break;
+            default:
+                bass += "F4/3 ";
+                inner += "A4/1 C5/1 -/1 ";
+                break;
+        }
+    }
+    mod_place_notes(song, melody(tune, 0, 0.9, DOWN), 0, 1, ROWS_PER_BEAT);
+    mod_place_notes(song, melody(tune, 0.5, 0.3, DOWN), 1, 1, ROWS_PER_BEAT);
+    mod_place_notes(song, melody(bass, 0, 0.7, DOWN), 2, 1, ROWS_PER_BEAT);
+    mod_place_notes(song, melody(inner, 1, 0.45, DOWN), 3, 1, ROWS_PER_BEAT);
+    // Speed 6 at four rows a beat makes the tempo the beats per minute.
+    song.patterns[0][0][3] = ModCell{0, 0, 0xF, 84};
+    return mod_file(song);
 }
 
 // ---------------------------------------------------------------- CD audio

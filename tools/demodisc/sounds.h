@@ -20,6 +20,9 @@ Bytes theme_music();   // 4-bit ADPCM: an intro, then an endless repeat section
 Bytes keeper_music();  // 8-bit: a repeat section played four times, with text and marker blocks
 Bytes cave_music();    // 2.6-bit ADPCM through an extended block, endless
 
+// Music files: a ProTracker module.
+Bytes music_box_module();  // the cave's music box, a waltz that repeats
+
 // CD audio: 44100 Hz 16-bit stereo, little-endian.
 Bytes lamp_track();     // music
 Bytes voice_track();    // a singing voice

@@ -1,14 +1,17 @@
 // Writes small game directories and sound files that exercise the player from start-up to
 // screenshot: pictures of every kind with the pointer, an animation, timers that choose and
-// quit, fades, language directories and translated names, VER2SHOT shots, CD audio, and
-// Creative Voice Files for the conversion tool.
+// quit, fades, language directories and translated names, VER2SHOT shots, CD audio (also from
+// FLAC and Ogg files, which ffmpeg makes), a tracker module, and Creative Voice Files for the
+// conversion tool.
 //
 //   fixturegames OUTDIR
 //
 // OUTDIR receives one directory per game (each holding STARTSHOT) and voc/ with the sound
-// files. Everything is written from code, so two runs give the same bytes.
+// files. Everything is written from code (and ffmpeg, in bit-exact mode), so two runs give
+// the same bytes.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,8 +19,10 @@
 #include "author/cue.h"
 #include "author/files.h"
 #include "author/ilbm.h"
+#include "author/mod.h"
 #include "author/shot.h"
 #include "author/sound.h"
+#include "author/synth.h"
 
 namespace {
 
@@ -260,6 +265,72 @@ void cd_game(const fs::path& dir) {
     put(dir / "KESP/NEXT", dtv3_shot(still_shot("DISC")));
 }
 
+// Runs ffmpeg to encode `wave` (deleted afterwards) as `out`; `codec` names ffmpeg's encoder.
+// The bit-exact flags keep version strings and random stream numbers out of the file.
+void encode(const fs::path& wave, const fs::path& out, const std::string& codec) {
+    auto quoted = [](const fs::path& p) {
+        std::string q = "'";
+        for (char c : p.string())
+            q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    const std::string command = "ffmpeg -v error -y -i " + quoted(wave) +
+                                " -fflags +bitexact -flags:a +bitexact -c:a " + codec + " " +
+                                quoted(out);
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "fixturegames: ffmpeg cannot write %s\n", out.string().c_str());
+        ok = false;
+    }
+    fs::remove(wave);
+}
+
+// A rip of the CD: its sheet names a FLAC file as WAVE (two tracks) and an Ogg Vorbis file as
+// MP3, both made by ffmpeg from WAVE files written here. The start shot starts a module
+// (written by the authoring library) and plays track 1; its timer goes on with a range of
+// track 3, and the next shot plays track 2.
+void rip_game(const fs::path& dir) {
+    Signal first(44100, 2, 6.0);
+    Instrument pluck;
+    pluck.timbre = Timbre::PLUCK;
+    add_notes(first, melody("C4/1 E4/1 G4/1 C5/1 G4/1 E4/1 C4/2 D4/1 F4/1 A4/2"), 120, pluck, 0.6);
+    Signal second(22050, 1, 4.0);
+    Instrument organ;
+    organ.timbre = Timbre::ORGAN;
+    add_notes(second, melody("A3/2 E4/2 A4/4"), 120, organ, 0.5);
+    put(dir / "first.wav", wave_file(2, 44100, 16, to_pcm16_bytes(first)));
+    put(dir / "second.wav", wave_file(1, 22050, 16, to_pcm16_bytes(second)));
+    encode(dir / "first.wav", dir / "TRACK01.FLAC", "flac");
+    encode(dir / "second.wav", dir / "TRACK02.OGG", "libvorbis");
+    put_text(dir / "game.cue",
+             "FILE \"TRACK01.FLAC\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+             "  TRACK 02 AUDIO\r\n    INDEX 01 00:02:30\r\n"
+             "FILE \"TRACK02.OGG\" MP3\r\n  TRACK 03 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+
+    ModSong song;
+    song.title = "rip";
+    Signal tone(44100, 1, 1.0);
+    add_note(tone, 0, 0.8, midi_hz(60), 1, Instrument{Timbre::BELL});
+    ModSample sample;
+    sample.name = "bell";
+    sample.data = mod_sample_data(tone);
+    song.samples = {sample};
+    mod_place_notes(song, melody("C4/1 E4/1 G4/1 E4/1"), 0, 1, 4);
+    put(dir / "KESP/MUSIC/TUNE.MOD", mod_file(song));
+
+    put(dir / "KESP/PICS/DISC.ILBM", ilbm_file(picture(0x406080, 4)));
+    put_text(dir / "KESP/FILES.MAP", "DISC=pics/disc.ilbm\n");
+    DraftShot start = still_shot("DISC");
+    start.audio = DraftAudio{"music\\tune.mod", 5, 1};
+    start.cd = DraftCd{1, 1};
+    DraftAvenue next = go_to("NEXT");
+    next.cd = DraftCd{3, 3, 0, 0, 20, 0, 2, 40};
+    start.events.push_back(timer_event(0, 5, {next}));
+    put(dir / "STARTSHOT", dtv3_shot(start));
+    DraftShot second_shot = still_shot("DISC");
+    second_shot.cd = DraftCd{2, 1};
+    put(dir / "KESP/NEXT", dtv3_shot(second_shot));
+}
+
 // Files with game files but no start shot.
 void no_start_game(const fs::path& dir) {
     put(dir / "KESP/OTHER", dtv3_shot(still_shot("NOTHING")));
@@ -322,6 +393,7 @@ int main(int argc, char** argv) {
     language_game(out / "language");
     ver2_game(out / "ver2");
     cd_game(out / "cd");
+    rip_game(out / "rip");
     no_start_game(out / "nostart");
     voc_files(out / "voc");
     return ok ? 0 : 1;
