@@ -12,3 +12,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The libraries scripts/build-windows cross-builds are gathered in one prefix, given as
+# VORNEX_WINDOWS_PREFIX: find_package, find_library and pkg-config look there as well, and
+# pkg-config reads no .pc file of the build machine.
+set(VORNEX_WINDOWS_PREFIX "" CACHE PATH "Prefix of the libraries cross-built for Windows")
+set(_vornex_pc_dirs /usr/${MINGW_TRIPLE}/lib/pkgconfig)
+if(VORNEX_WINDOWS_PREFIX)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${VORNEX_WINDOWS_PREFIX})
+    list(PREPEND _vornex_pc_dirs ${VORNEX_WINDOWS_PREFIX}/lib/pkgconfig)
+endif()
+string(REPLACE ";" ":" _vornex_pc_dirs "${_vornex_pc_dirs}")
+set(ENV{PKG_CONFIG_LIBDIR} "${_vornex_pc_dirs}")
+set(ENV{PKG_CONFIG_PATH} "")
