@@ -15,8 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The libraries scripts/build-windows cross-builds are gathered in one prefix, given as
 # VORNEX_WINDOWS_PREFIX: find_package, find_library and pkg-config look there as well, and
-# pkg-config reads no .pc file of the build machine.
-set(VORNEX_WINDOWS_PREFIX "" CACHE PATH "Prefix of the libraries cross-built for Windows")
+# pkg-config reads no .pc file of the build machine. try_compile reads this file again in the
+# same process, so it gets the prefix too, or it would reset pkg-config's search.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORNEX_WINDOWS_PREFIX)
 set(_vornex_pc_dirs /usr/${MINGW_TRIPLE}/lib/pkgconfig)
 if(VORNEX_WINDOWS_PREFIX)
     list(APPEND CMAKE_FIND_ROOT_PATH ${VORNEX_WINDOWS_PREFIX})
