@@ -12,6 +12,8 @@ int fuzz_sound_files(const uint8_t* data, size_t size);
 int fuzz_cue_sheet(const uint8_t* data, size_t size);
 int fuzz_picture_files(const uint8_t* data, size_t size);
 int fuzz_engine(const uint8_t* data, size_t size);
+int fuzz_settings_file(const uint8_t* data, size_t size);
+int fuzz_save_file(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name;  // also the directory name of its corpus and regression inputs
@@ -26,6 +28,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"cue_sheet", fuzz_cue_sheet},
     {"picture_files", fuzz_picture_files},
     {"engine", fuzz_engine},
+    {"settings_file", fuzz_settings_file},
+    {"save_file", fuzz_save_file},
 };
 
 // Defines the libFuzzer entry point for one target in its own binary.

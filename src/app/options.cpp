@@ -46,6 +46,7 @@ bool set_value_option(Options* o, const char* name, const char* value) {
         o->data_dir = value;
     } else if (std::strcmp(name, "--lang") == 0) {
         o->language = value;
+        o->language_given = true;
     } else if (std::strcmp(name, "--cd") == 0) {
         o->cd_sheet = value;
     } else if (std::strcmp(name, "--start") == 0) {
@@ -71,9 +72,13 @@ bool set_flag_option(Options* o, const char* name) {
         bool value;
     };
     static const Flag kFlags[] = {
-        {"--fullscreen", &Options::fullscreen, true}, {"--square", &Options::square, true},
-        {"--nosound", &Options::sound, false},        {"--nofade", &Options::nofade, true},
-        {"--trace", &Options::trace, true},           {"--autoplay", &Options::autoplay, true},
+        {"--fullscreen", &Options::fullscreen, true},
+        {"--square", &Options::square, true},
+        {"--nosound", &Options::sound, false},
+        {"--nofade", &Options::nofade, true},
+        {"--trace", &Options::trace, true},
+        {"--autoplay", &Options::autoplay, true},
+        {"--continue", &Options::continue_game, true},
     };
     for (const Flag& f : kFlags) {
         if (std::strcmp(name, f.name) == 0) {
@@ -110,6 +115,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, Options* optio
             while (!name.empty() && (name.back() == '/' || name.back() == '\\'))
                 name.pop_back();
             options->language = name;
+            options->language_given = true;
         } else if (arg[0] == '-' && (arg[1] == 'c' || arg[1] == 'C')) {
             // "-c..." arguments are skipped without a word.
         } else {

@@ -20,6 +20,8 @@ struct Options {
     bool nofade = false;
     bool trace = false;
     bool autoplay = false;
+    bool language_given = false;  // "--lang" or "LANGUAGE_DIR=" was on the command line
+    bool continue_game = false;   // "--continue": start from the saved position
 
     bool operator==(const Options&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/comforts.h"
 #include "app/data_dir.h"
 #include "app/headless.h"
 #include "app/startup_error.h"
@@ -31,7 +32,8 @@ int fail_after_audio(const char* format, const char* arg) {
 
 }  // namespace
 
-int run_player(const Options& options) {
+int run_player(const Options& command_line) {
+    const Options options = comforts_options(command_line);
     std::optional<std::string> dir = options.data_dir ? options.data_dir : find_data_dir();
     if (!dir) {
         show_startup_error(
@@ -53,12 +55,14 @@ int run_player(const Options& options) {
         show_startup_error("Cannot read the game files in %s", startup.data_dir);
         return 1;
     }
+    comforts_prepare(options, startup.data_dir);
 
     if (SDL_Init(headless ? 0 : SDL_INIT_VIDEO) != 0) {
         show_startup_error("SDL: %s", SDL_GetError());
         return 1;
     }
     mixer_open(options.sound);
+    comforts_audio();
     cd_audio.cd_trace = options.trace;
     cue_sheet_load(options.cd_sheet, startup.data_dir);
 
@@ -66,7 +70,8 @@ int run_player(const Options& options) {
     engine.trace_shots = options.trace;
     engine.no_fade = options.nofade;
     engine.choice_seed = ENGINE_CHOICE_SEED_START;
-    if (engine_go_to_shot(options.start_shot.c_str()) != 0)
+    const std::optional<EnginePosition> continued = comforts_continue(options);
+    if (!continued && engine_go_to_shot(options.start_shot.c_str()) != 0)
         return fail_after_audio("Cannot start at shot '%s'", options.start_shot.c_str());
 
     if (options.seed_given) {
@@ -76,6 +81,7 @@ int run_player(const Options& options) {
         engine.choice_seed = static_cast<int16_t>(std::time(nullptr) % 10001);
         std::srand(static_cast<unsigned>(std::time(nullptr)));
     }
+    if (continued) engine.choice_seed = continued->choice_seed;
 
     auto frame = std::make_unique<FrameBuffer>();
     return headless ? run_headless(options, frame) : run_window(options, frame);

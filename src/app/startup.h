@@ -12,4 +12,4 @@ extern StartupState startup;
 
 // Brings the player up and runs it in a window or headless. Returns the exit status; every
 // start-up failure has been reported through show_startup_error.
-int run_player(const Options& options);
+int run_player(const Options& command_line);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/comforts.h"
 #include "app/png.h"
 #include "app/startup_error.h"
 #include "engine/engine.h"
@@ -33,11 +34,7 @@ void toggle_fullscreen(SDL_Window* window) {
 }
 
 void take_screenshot(WindowRun& run, FrameBuffer* frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "kesp%03u.png", run.screenshot_counter);
-    frame_compose(frame, run.pointer_x, run.pointer_y);
-    write_png(frame->pixels, name);
-    ++run.screenshot_counter;
+    comforts_screenshot(&run.screenshot_counter, frame, run.pointer_x, run.pointer_y);
 }
 
 // Moves the pointer by the arrow and keypad keys; every other key only applies the clamp.
@@ -167,14 +164,17 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
     SDL_ShowCursor(SDL_DISABLE);
 
     const uint64_t loop_start = SDL_GetTicks64();
+    comforts_begin(run.window, loop_start);
     while (!engine.quit_requested) {
         run.running = true;
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            handle_event(run, e, frame.get());
-        const uint64_t elapsed = SDL_GetTicks64() - loop_start;
-        engine_tick(elapsed);
-        if (options.autoplay && elapsed >= run.next_autoplay_ms && engine.fade_phase == FADE_NONE) {
+            if (!comforts_event(e)) handle_event(run, e, frame.get());
+        // Paused time never reaches the engine: its clock stands still and goes on from there.
+        const uint64_t elapsed = comforts_game_time(SDL_GetTicks64() - loop_start);
+        if (!comforts_paused()) engine_tick(elapsed);
+        if (options.autoplay && !comforts_paused() && elapsed >= run.next_autoplay_ms &&
+            engine.fade_phase == FADE_NONE) {
             int32_t x = 0, y = 0;
             if (autoplay_pick_point(&x, &y)) {
                 run.pointer_x = x;
@@ -185,16 +185,22 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
         }
         run.pointer_x = SDL_clamp(run.pointer_x, 0, 319);
         run.pointer_y = SDL_clamp(run.pointer_y, 0, 199);
-        frame_compose(frame.get(), run.pointer_x, run.pointer_y);
-        SDL_UpdateTexture(run.texture, nullptr, frame->pixels, FRAME_WIDTH * 4);
-        SDL_SetRenderDrawColor(run.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(run.renderer);
-        SDL_RenderCopy(run.renderer, run.texture, nullptr, nullptr);
-        SDL_RenderPresent(run.renderer);
-        if (!run.vsync) SDL_Delay(5);
+        if (comforts_draw_frame(run.window)) {
+            frame_compose(frame.get(), run.pointer_x, run.pointer_y);
+            SDL_UpdateTexture(run.texture, nullptr, frame->pixels, FRAME_WIDTH * 4);
+            SDL_SetRenderDrawColor(run.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(run.renderer);
+            SDL_RenderCopy(run.renderer, run.texture, nullptr, nullptr);
+            comforts_overlay(run.renderer);
+            SDL_RenderPresent(run.renderer);
+            if (!run.vsync) SDL_Delay(5);
+        } else {
+            comforts_idle();
+        }
         if (!run.running) break;
     }
 
+    comforts_end(run.window, !engine.quit_requested);
     engine_teardown();
     mixer_shutdown();
     frame.reset();

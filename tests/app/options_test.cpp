@@ -66,8 +66,16 @@ TEST(CommandLine, OptionsAcceptedAndTheirEffects) {
     const Case cases[] = {
         {{}, [](Options&) {}},
         {{"--data", "/cd"}, [](Options& o) { o.data_dir = "/cd"; }},
-        {{"--lang", "FRENCH"}, [](Options& o) { o.language = "FRENCH"; }},
-        {{"--lang", ""}, [](Options& o) { o.language = ""; }},
+        {{"--lang", "FRENCH"},
+         [](Options& o) {
+             o.language = "FRENCH";
+             o.language_given = true;
+         }},
+        {{"--lang", ""},
+         [](Options& o) {
+             o.language = "";
+             o.language_given = true;
+         }},
         {{"--cd", "game.cue"}, [](Options& o) { o.cd_sheet = "game.cue"; }},
         {{"--start", "shot12"}, [](Options& o) { o.start_shot = "shot12"; }},
         {{"--screenshot", "out.png"}, [](Options& o) { o.screenshot_file = "out.png"; }},
@@ -97,21 +105,37 @@ TEST(CommandLine, OptionsAcceptedAndTheirEffects) {
         {{"--nofade"}, [](Options& o) { o.nofade = true; }},
         {{"--trace"}, [](Options& o) { o.trace = true; }},
         {{"--autoplay"}, [](Options& o) { o.autoplay = true; }},
+        {{"--continue"}, [](Options& o) { o.continue_game = true; }},
         // Value options take the next argument even when it starts with "-".
         {{"--data", "--trace"}, [](Options& o) { o.data_dir = "--trace"; }},
         // A later occurrence overrides an earlier one.
         {{"--start", "a", "--start", "b"}, [](Options& o) { o.start_shot = "b"; }},
-        {{"LANGUAGE_DIR=French//"}, [](Options& o) { o.language = "French"; }},
-        {{"LANGUAGE_DIR=german\\/"}, [](Options& o) { o.language = "german"; }},
+        {{"LANGUAGE_DIR=French//"},
+         [](Options& o) {
+             o.language = "French";
+             o.language_given = true;
+         }},
+        {{"LANGUAGE_DIR=german\\/"},
+         [](Options& o) {
+             o.language = "german";
+             o.language_given = true;
+         }},
         {{"LANGUAGE_DIR=" + std::string(70, 'x')},
-         [](Options& o) { o.language = std::string(63, 'x'); }},
+         [](Options& o) {
+             o.language = std::string(63, 'x');
+             o.language_given = true;
+         }},
         {{"LANGUAGE_DIR=" + std::string(62, 'x') + "//"},
-         [](Options& o) { o.language = std::string(62, 'x'); }},
+         [](Options& o) {
+             o.language = std::string(62, 'x');
+             o.language_given = true;
+         }},
         {{"-cd", "-c", "-Config", "--trace"}, [](Options& o) { o.trace = true; }},
         {{"--nosound", "--lang", "danish", "--seed", "9", "--autoplay"},
          [](Options& o) {
              o.sound = false;
              o.language = "danish";
+             o.language_given = true;
              o.seed = 9;
              o.seed_given = true;
              o.autoplay = true;
