@@ -18,10 +18,12 @@ bool name_taken(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-// Tests stop the process here, between the write and the rename, to check that the old file
-// survives a process killed at the worst moment.
-void halt_when_asked(const std::string& temporary) {
-    if (!std::getenv("VORNEX_TEST_HALT_BEFORE_RENAME")) return;
+// Tests stop the process here, between the write and the rename of a file whose path ends in
+// $VORNEX_TEST_HALT_BEFORE_RENAME, to check that the old file survives a process killed at the
+// worst moment.
+void halt_when_asked(const std::string& path, const std::string& temporary) {
+    const char* suffix = std::getenv("VORNEX_TEST_HALT_BEFORE_RENAME");
+    if (!suffix || !*suffix || !path.ends_with(suffix)) return;
     log_line("test: halted before renaming %s", temporary.c_str());
     for (;;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -45,7 +47,7 @@ bool write_file_atomically(const std::string& path, std::string_view data, std::
         set_reason(why, "cannot write %s: %s", temporary.c_str(), std::strerror(error));
         return false;
     }
-    halt_when_asked(temporary);
+    halt_when_asked(path, temporary);
     if (!platform_replace_file(temporary.c_str(), path.c_str())) {
         error = errno;
         std::remove(temporary.c_str());

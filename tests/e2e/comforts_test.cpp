@@ -1,0 +1,360 @@
+// The player's comforts in a window on a virtual X display: pause, focus and minimising (with a
+// real window manager), volume read back through SDL's disk audio driver, saving and
+// continuing, screenshots that never replace a file, and files kept whole when the player is
+// killed in the middle of writing them.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "author/files.h"
+#include "author/ilbm.h"
+#include "author/shot.h"
+#include "author/sound.h"
+#include "support/display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int FIRST_BUTTON_B = 1;
+constexpr int KEY_1 = 3;
+constexpr int REMEMBER = 1;
+constexpr int RETURN = 3;
+
+double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+void pause_for(double seconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+}
+
+DraftAvenue remembered(const std::string& target) {
+    DraftAvenue a = go_to(target);
+    a.flags = REMEMBER;
+    return a;
+}
+
+// startshot: the hotspot goes to "room" (remembered), key 1 to "timed". room: key 1 goes to
+// "deeper" (remembered), B goes back. deeper: B goes back. timed: after 2 s, "after". loud:
+// an endless constant sound effect.
+void write_game(const TempDir& game) {
+    IlbmContent white;
+    white.image = IndexedImage(320, 200, 1);
+    white.depth = 1;
+    white.palette = std::vector<uint32_t>{0x000000, 0xFFFFFF};
+    write_file(game / "KESP/WHITE.ILBM", ilbm_file(white));
+    write_file(game / "KESP/HUM.SMP", plain_sample_file(4410, 44100, Bytes(4410, 40)));
+    auto shot = [&](const std::string& file, std::vector<DraftEvent> events) {
+        DraftShot s;
+        s.graphics.picture = "white.ilbm";
+        s.events = std::move(events);
+        return write_file(game / file, dtv3_shot(s));
+    };
+    shot("STARTSHOT",
+         {hotspot(100, 80, 140, 120, {remembered("room")}), key_event(KEY_1, {go_to("timed")})});
+    shot("KESP/room", {key_event(KEY_1, {remembered("deeper")}),
+                       key_event(FIRST_BUTTON_B, {avenue_doing(RETURN)})});
+    shot("KESP/deeper", {key_event(FIRST_BUTTON_B, {avenue_doing(RETURN)})});
+    shot("KESP/timed", {timer_event(2, 0, {go_to("after")})});
+    shot("KESP/after", {});
+    DraftShot loud;
+    loud.graphics.picture = "white.ilbm";
+    loud.audio = DraftAudio{"HUM.SMP", 2, 0};
+    write_file(game / "KESP/loud", dtv3_shot(loud));
+}
+
+class Comforts : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!have_program("Xvfb") || !have_program("xdotool"))
+            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps installs them)";
+        display = std::make_unique<VirtualDisplay>();
+        ASSERT_TRUE(display->ok()) << "Xvfb did not start";
+        write_game(game);
+    }
+    void TearDown() override {
+        player.reset();
+        for (auto& p : helpers)
+            p->stop();
+    }
+
+    // Starts the player and waits for its window. `env` is added to the environment.
+    void start(const std::vector<std::string>& extra,
+               const std::vector<std::pair<std::string, std::string>>& env = {},
+               bool sound = false) {
+        ProcessSpec spec;
+        spec.args = {VORNEX_BINARY, "--data", game.str(), "--trace", "--nofade"};
+        if (!sound) spec.args.push_back("--nosound");
+        spec.args.insert(spec.args.end(), extra.begin(), extra.end());
+        spec.env = {{"DISPLAY", display->name()},
+                    {"SDL_VIDEODRIVER", "x11"},
+                    {"VORNEX_CONFIG_DIR", config.str()},
+                    {"ASAN_OPTIONS", "detect_leaks=0"}};
+        spec.env.insert(spec.env.end(), env.begin(), env.end());
+        spec.cwd = work.str();
+        spec.timeout_seconds = 60;
+        player = std::make_unique<BackgroundProcess>(spec);
+        window = first_line(display->xdotool({"search", "--sync", "--name", "^Velmorrow$"}));
+        started_at = Clock::now();
+        pause_for(0.3);  // first frames
+    }
+    // Runs a helper program on the display (a window manager, another window).
+    void run_helper(const std::vector<std::string>& args) {
+        ProcessSpec spec;
+        spec.args = args;
+        spec.env = {{"DISPLAY", display->name()}};
+        spec.timeout_seconds = 3600;
+        helpers.push_back(std::make_unique<BackgroundProcess>(spec));
+    }
+    void keys(const std::vector<std::string>& names) {
+        for (const std::string& k : names) {
+            display->xdotool({"key", "--window", window, k});
+            pause_for(0.08);
+        }
+    }
+    // Waits up to `seconds` for `text` on the player's standard error.
+    bool wait_for(const std::string& text, double seconds) {
+        const auto start = Clock::now();
+        while (seconds_since(start) < seconds) {
+            player->drain(20);
+            if (player->errors().find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // Keeps reading the player's output for `seconds`.
+    void watch(double seconds) { wait_for("\x01never\x01", seconds); }
+    ProcessResult quit() {
+        keys({"ctrl+Escape"});
+        return player->finish();
+    }
+    std::string trace(const std::vector<std::string>& shots) {
+        std::string out;
+        for (const std::string& s : shots)
+            out += "shot: " + s + "  [" +
+                   (s == "startshot" ? game / "STARTSHOT" : game / ("KESP/" + s)) + "]\n";
+        return out;
+    }
+    // The one save file in the per-user directory.
+    std::string save_file() {
+        for (const auto& e : fs::directory_iterator(config.path())) {
+            std::string name = e.path().filename().string();
+            if (name.starts_with("disc-") && name.ends_with(".save") &&
+                name.find(".previous.") == std::string::npos)
+                return e.path().string();
+        }
+        return {};
+    }
+    static std::string first_line(std::string s) {
+        s = s.substr(0, s.find('\n'));
+        return s;
+    }
+    static std::string text_of(const std::string& path) {
+        Bytes b = read_file(path);
+        return std::string(b.begin(), b.end());
+    }
+
+    // The timed shot switches 2 s after it starts; checks that it has not switched after
+    // `hold` seconds of a pause made by `pause`, and that once `resume` has run it switches
+    // after the time that was left, not at once.
+    void expect_timer_held(const std::function<void()>& pause, const std::function<void()>& resume,
+                           double hold = 3.0) {
+        start({"--start", "timed"});
+        ASSERT_FALSE(window.empty());
+        pause();
+        const double paused_at = seconds_since(started_at);
+        watch(hold);
+        EXPECT_EQ(player->errors(), trace({"timed"})) << "the timer fired while paused";
+        const auto resumed = Clock::now();
+        resume();
+        ASSERT_TRUE(wait_for(trace({"timed", "after"}), 6.0)) << player->errors();
+        const double left = 2.0 - paused_at;
+        const double took = seconds_since(resumed);
+        EXPECT_GT(took, left - 0.4) << "paused at " << paused_at;
+        EXPECT_LT(took, left + 1.0) << "paused at " << paused_at;
+        EXPECT_EQ(quit().status, 0);
+    }
+
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<BackgroundProcess> player;
+    std::vector<std::unique_ptr<BackgroundProcess>> helpers;
+    std::string window;
+    Clock::time_point started_at;
+    TempDir game{"vornex-game"};
+    TempDir work{"vornex-work"};
+    TempDir config{"vornex-config"};
+};
+
+TEST_F(Comforts, PauseKeysStopTheGameClock) {
+    for (const char* key : {"p", "Pause"}) {
+        SCOPED_TRACE(key);
+        expect_timer_held([&] { keys({key}); }, [&] { keys({key}); });
+    }
+}
+
+TEST_F(Comforts, InputIsIgnoredWhilePausedExceptTheKeysThatResume) {
+    start({});
+    keys({"p", "1", "b"});
+    display->xdotool({"mousemove", "--window", window, "482", "482", "click", "1"});
+    watch(0.5);
+    keys({"p", "1"});
+    EXPECT_EQ(quit().err, trace({"startshot", "timed"}));
+}
+
+TEST_F(Comforts, FocusLossAndMinimisingPauseWithAWindowManager) {
+    if (!have_program("openbox") || !have_program("xlogo"))
+        GTEST_SKIP() << "openbox and xlogo are needed (scripts/install-deps installs them)";
+    run_helper({"openbox"});
+    pause_for(1.0);
+    std::string other;
+    SCOPED_TRACE("focus");
+    expect_timer_held(
+        [&] {
+            run_helper({"xlogo"});
+            other = first_line(display->xdotool({"search", "--sync", "--class", "xlogo"}));
+            display->xdotool({"windowactivate", "--sync", other});
+        },
+        [&] {
+            display->xdotool({"windowactivate", "--sync", window});
+        });
+    SCOPED_TRACE("minimised");
+    expect_timer_held(
+        [&] {
+            display->xdotool({"windowminimize", "--sync", window});
+        },
+        [&] {
+            display->xdotool({"windowactivate", "--sync", window});
+        });
+
+    // Turned off in the settings, losing the focus pauses nothing.
+    write_text_file(config / "settings.ini", "pause_on_focus_loss = no\n");
+    start({"--start", "timed"});
+    display->xdotool({"windowactivate", "--sync", other});
+    EXPECT_TRUE(wait_for(trace({"timed", "after"}), 3.0));
+    EXPECT_EQ(quit().status, 0);
+}
+
+TEST_F(Comforts, VolumeKeysChangeWhatTheDeviceGets) {
+    const std::string raw = work / "out.raw";
+    start({"--start", "loud"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}}, true);
+    // The last frames the device got, once they have settled after a key.
+    auto level = [&] {
+        pause_for(0.8);
+        Bytes b = read_file(raw);
+        if (b.size() < 4096) return -1;
+        int16_t first = static_cast<int16_t>(b[b.size() - 4] | b[b.size() - 3] << 8);
+        for (size_t i = b.size() - 4096; i < b.size(); i += 2)
+            if (static_cast<int16_t>(b[i] | b[i + 1] << 8) != first) return -2;
+        return static_cast<int>(first);
+    };
+    const int full = level();
+    ASSERT_GT(full, 8000) << "the sound did not reach the disk driver";
+    keys({"Next", "Next"});
+    EXPECT_NEAR(level(), full * 0.8, 2);
+    keys({"m"});
+    EXPECT_EQ(level(), 0);
+    keys({"m"});
+    EXPECT_NEAR(level(), full * 0.8, 2);
+    keys({"Prior", "Prior", "Prior"});
+    EXPECT_EQ(level(), full);
+
+    // Paused, the device gets nothing.
+    keys({"p"});
+    pause_for(0.5);
+    const size_t paused_size = read_file(raw).size();
+    pause_for(1.0);
+    EXPECT_EQ(read_file(raw).size(), paused_size);
+    keys({"p"});
+    pause_for(1.0);
+    EXPECT_GT(read_file(raw).size(), paused_size);
+    EXPECT_EQ(quit().status, 0);
+    EXPECT_NE(text_of(config / "settings.ini").find("master_volume = 100\n"), std::string::npos);
+}
+
+TEST_F(Comforts, SaveOnQuitContinueAndRestoreTheShotAndReturnStack) {
+    start({});
+    display->xdotool({"mousemove", "--window", window, "482", "482", "click", "1"});
+    pause_for(0.1);
+    keys({"1"});
+    ProcessResult r = quit();
+    EXPECT_EQ(r.err, trace({"startshot", "room", "deeper"}));
+    const std::string saved = save_file();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(text_of(saved).find("shot = deeper\nchoice_seed = "), std::string::npos);
+    EXPECT_NE(text_of(saved).find("return = startshot\nreturn = room\n"), std::string::npos);
+
+    // --continue starts in the saved shot; button B walks back along the saved stack.
+    start({"--continue"});
+    keys({"b", "b", "b"});
+    EXPECT_EQ(quit().err, trace({"deeper", "room", "startshot"}));
+
+    // F9 in a fresh run; F5 saves where it is.
+    start({});
+    keys({"F9"});
+    pause_for(0.1);
+    keys({"b", "F5", "1", "F9", "b", "b"});
+    EXPECT_EQ(quit().err, trace({"startshot", "deeper", "room", "deeper", "room", "startshot"}));
+    EXPECT_FALSE(fs::exists(config / fs::path(saved).filename().replace_extension("").string() +
+                            ".previous.save"));
+
+    // A run that neither continues nor restores keeps the save it replaces.
+    const std::string before = text_of(saved);
+    start({});
+    quit();
+    const std::string previous = saved.substr(0, saved.size() - 5) + ".previous.save";
+    EXPECT_EQ(text_of(previous), before);
+    EXPECT_NE(text_of(saved).find("shot = startshot\n"), std::string::npos);
+}
+
+TEST_F(Comforts, ScreenshotsNeverReplaceAFile) {
+    ASSERT_TRUE(write_text_file(work / "kesp000.png", "keep me"));
+    start({});
+    keys({"F12", "F12"});
+    EXPECT_EQ(quit().err,
+              trace({"startshot"}) + "screenshot: kesp001.png\nscreenshot: kesp002.png\n");
+    EXPECT_EQ(text_of(work / "kesp000.png"), "keep me");
+    EXPECT_TRUE(fs::exists(work / "kesp002.png"));
+}
+
+TEST_F(Comforts, AKilledWriteLeavesTheOldFileWhole) {
+    start({});
+    keys({"F5", "Next"});
+    ASSERT_EQ(quit().status, 0);
+    const std::string settings_path = config / "settings.ini";
+    const std::string saved = save_file();
+    ASSERT_FALSE(saved.empty());
+    const std::string old_settings = text_of(settings_path);
+    ASSERT_NE(old_settings.find("master_volume = 90\n"), std::string::npos);
+
+    // Each run changes the file it is stopped in: the volume, then the shot.
+    struct Case {
+        std::string file;
+        std::string key;
+    };
+    for (const Case& c : {Case{settings_path, "Next"}, Case{saved, "1"}}) {
+        SCOPED_TRACE(c.file);
+        const std::string old_text = text_of(c.file);
+        start({}, {{"VORNEX_TEST_HALT_BEFORE_RENAME", fs::path(c.file).filename().string()}});
+        keys({c.key, "ctrl+Escape"});
+        ASSERT_TRUE(wait_for("test: halted before renaming " + c.file + ".tmp\n", 10.0))
+            << player->errors();
+        kill(player->pid(), SIGKILL);
+        player->finish();
+        EXPECT_EQ(text_of(c.file), old_text);
+        EXPECT_NE(text_of(c.file + ".tmp"), old_text);  // the new one, complete but not in place
+    }
+
+    // The next run reads both files as they were and writes over the leftovers.
+    start({"--continue"});
+    ProcessResult r = quit();
+    EXPECT_EQ(r.err, trace({"startshot"}));
+    EXPECT_NE(text_of(settings_path).find("master_volume = 90\n"), std::string::npos);
+}
+
+}  // namespace
