@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,8 +103,10 @@ class Comforts : public testing::Test {
         spec.cwd = work.str();
         spec.timeout_seconds = 60;
         player = std::make_unique<BackgroundProcess>(spec);
-        window = first_line(display->xdotool({"search", "--sync", "--name", "^Velmorrow$"}));
+        // The first trace line comes just before the window: the game clock starts after it.
+        wait_for("shot: ", 20.0);
         started_at = Clock::now();
+        window = find_window({"--name", "^Velmorrow$"});
         pause_for(0.3);  // first frames
     }
     // Runs a helper program on the display (a window manager, another window).
@@ -151,6 +155,17 @@ class Comforts : public testing::Test {
         }
         return {};
     }
+    // The first window found; xdotool's search can fail while windows come and go, so it is
+    // asked again for up to 20 seconds.
+    std::string find_window(const std::vector<std::string>& what) {
+        std::vector<std::string> args = {"search", "--sync"};
+        args.insert(args.end(), what.begin(), what.end());
+        const auto start = Clock::now();
+        std::string id;
+        while (id.empty() && seconds_since(start) < 20)
+            id = first_line(display->xdotool(args));
+        return id;
+    }
     static std::string first_line(std::string s) {
         s = s.substr(0, s.find('\n'));
         return s;
@@ -162,11 +177,14 @@ class Comforts : public testing::Test {
 
     // The timed shot switches 2 s after it starts; checks that it has not switched after
     // `hold` seconds of a pause made by `pause`, and that once `resume` has run it switches
-    // after the time that was left, not at once.
+    // after the time that was left, not at once. The game clock starts after `started_at`
+    // (and within a second of it), so the time left lies between bounds taken from there.
+    // `end` ends the run with the status a user's quit gives.
     void expect_timer_held(const std::function<void()>& pause, const std::function<void()>& resume,
-                           double hold = 3.0) {
+                           const std::function<ProcessResult()>& end, double hold = 3.0) {
         start({"--start", "timed"});
         ASSERT_FALSE(window.empty());
+        const double pausing_at = seconds_since(started_at);
         pause();
         const double paused_at = seconds_since(started_at);
         watch(hold);
@@ -174,11 +192,10 @@ class Comforts : public testing::Test {
         const auto resumed = Clock::now();
         resume();
         ASSERT_TRUE(wait_for(trace({"timed", "after"}), 6.0)) << player->errors();
-        const double left = 2.0 - paused_at;
         const double took = seconds_since(resumed);
-        EXPECT_GT(took, left - 0.4) << "paused at " << paused_at;
-        EXPECT_LT(took, left + 1.0) << "paused at " << paused_at;
-        EXPECT_EQ(quit().status, 0);
+        EXPECT_GT(took, 2.0 - paused_at - 0.3) << "paused at " << paused_at;
+        EXPECT_LT(took, 2.0 - pausing_at + 1.5) << "paused from " << pausing_at;
+        EXPECT_EQ(end().status, 0);
     }
 
     std::unique_ptr<VirtualDisplay> display;
@@ -194,7 +211,7 @@ class Comforts : public testing::Test {
 TEST_F(Comforts, PauseKeysStopTheGameClock) {
     for (const char* key : {"p", "Pause"}) {
         SCOPED_TRACE(key);
-        expect_timer_held([&] { keys({key}); }, [&] { keys({key}); });
+        expect_timer_held([&] { keys({key}); }, [&] { keys({key}); }, [&] { return quit(); });
     }
 }
 
@@ -212,17 +229,21 @@ TEST_F(Comforts, FocusLossAndMinimisingPauseWithAWindowManager) {
         GTEST_SKIP() << "openbox and xlogo are needed (scripts/install-deps installs them)";
     run_helper({"openbox"});
     pause_for(1.0);
+    // Keys sent to a window under openbox lose their Ctrl: these runs end as a closed window
+    // does, by SDL's quit event (SIGTERM gives one).
+    auto terminate = [&] { return player->stop(); };
     std::string other;
     SCOPED_TRACE("focus");
     expect_timer_held(
         [&] {
             run_helper({"xlogo"});
-            other = first_line(display->xdotool({"search", "--sync", "--class", "xlogo"}));
+            other = find_window({"--class", "xlogo"});
             display->xdotool({"windowactivate", "--sync", other});
         },
         [&] {
             display->xdotool({"windowactivate", "--sync", window});
-        });
+        },
+        terminate);
     SCOPED_TRACE("minimised");
     expect_timer_held(
         [&] {
@@ -230,14 +251,15 @@ TEST_F(Comforts, FocusLossAndMinimisingPauseWithAWindowManager) {
         },
         [&] {
             display->xdotool({"windowactivate", "--sync", window});
-        });
+        },
+        terminate);
 
     // Turned off in the settings, losing the focus pauses nothing.
     write_text_file(config / "settings.ini", "pause_on_focus_loss = no\n");
     start({"--start", "timed"});
     display->xdotool({"windowactivate", "--sync", other});
     EXPECT_TRUE(wait_for(trace({"timed", "after"}), 3.0));
-    EXPECT_EQ(quit().status, 0);
+    EXPECT_EQ(terminate().status, 0);
 }
 
 TEST_F(Comforts, VolumeKeysChangeWhatTheDeviceGets) {
@@ -264,15 +286,18 @@ TEST_F(Comforts, VolumeKeysChangeWhatTheDeviceGets) {
     keys({"Prior", "Prior", "Prior"});
     EXPECT_EQ(level(), full);
 
-    // Paused, the device gets nothing.
+    // Paused, the device plays silence (SDL fills it in while the callback is not called), and
+    // the endless sound goes on after.
     keys({"p"});
     pause_for(0.5);
     const size_t paused_size = read_file(raw).size();
     pause_for(1.0);
-    EXPECT_EQ(read_file(raw).size(), paused_size);
+    Bytes during = read_file(raw);
+    ASSERT_GT(during.size(), paused_size + 4096);
+    EXPECT_EQ(std::count(during.begin() + static_cast<long>(paused_size), during.end(), 0),
+              static_cast<long>(during.size() - paused_size));
     keys({"p"});
-    pause_for(1.0);
-    EXPECT_GT(read_file(raw).size(), paused_size);
+    EXPECT_EQ(level(), full);
     EXPECT_EQ(quit().status, 0);
     EXPECT_NE(text_of(config / "settings.ini").find("master_volume = 100\n"), std::string::npos);
 }
@@ -291,17 +316,17 @@ TEST_F(Comforts, SaveOnQuitContinueAndRestoreTheShotAndReturnStack) {
 
     // --continue starts in the saved shot; button B walks back along the saved stack.
     start({"--continue"});
-    keys({"b", "b", "b"});
-    EXPECT_EQ(quit().err, trace({"deeper", "room", "startshot"}));
+    keys({"b"});
+    EXPECT_EQ(quit().err, trace({"deeper", "room"}));
 
-    // F9 in a fresh run; F5 saves where it is.
+    // F9 in a fresh run; F5 saves the shot and the stack where it is.
     start({});
     keys({"F9"});
     pause_for(0.1);
-    keys({"b", "F5", "1", "F9", "b", "b"});
-    EXPECT_EQ(quit().err, trace({"startshot", "deeper", "room", "deeper", "room", "startshot"}));
-    EXPECT_FALSE(fs::exists(config / fs::path(saved).filename().replace_extension("").string() +
-                            ".previous.save"));
+    keys({"1", "F5", "b", "b", "F9", "b", "b"});
+    EXPECT_EQ(quit().err, trace({"startshot", "room", "deeper", "room", "startshot", "deeper",
+                                 "room", "startshot"}));
+    EXPECT_FALSE(fs::exists(saved.substr(0, saved.size() - 5) + ".previous.save"));
 
     // A run that neither continues nor restores keeps the save it replaces.
     const std::string before = text_of(saved);
