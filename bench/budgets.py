@@ -2,7 +2,9 @@
 """Runs the benchmark suite and the whole-process comparisons of one build tree and prints
 every figure next to its budget; exits with status 1 when a budget is missed.
 
-usage: budgets.py BUILD_DIR [--quick]"""
+usage: budgets.py BUILD_DIR [--quick] [--only GROUP ...]
+
+GROUP is one of suite, process, window and paused; without --only every group runs."""
 
 import json
 import os
@@ -15,6 +17,7 @@ import time
 
 build = sys.argv[1]
 quick = "--quick" in sys.argv
+only = [sys.argv[i + 1] for i, a in enumerate(sys.argv[:-1]) if a == "--only"]
 vornex = os.path.join(build, "vornex")
 results = []  # (figure, value, unit, budget text, ok)
 
@@ -129,10 +132,11 @@ def window_figures():
                                "-nolisten", "tcp"], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True)
     player = None
+    config = tempfile.TemporaryDirectory()  # the player's settings and saves stay out of $HOME
     try:
         display = ":" + server.stdout.readline().strip()
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
-                   LD_PRELOAD=counter)
+                   LD_PRELOAD=counter, VORNEX_CONFIG_DIR=config.name)
         player = subprocess.Popen([vornex, "--data", os.path.join(build, "data"), "--seed", "1"],
                                   env=env, stderr=subprocess.PIPE, text=True)
         xenv = dict(os.environ, DISPLAY=display)
@@ -159,11 +163,86 @@ def window_figures():
             player.wait()
         server.terminate()
         server.wait()
+        config.cleanup()
 
 
-suite_figures(run_suite())
-process_figures()
-window_figures()
+def process_cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def paused_window_figures():
+    """CPU time per second of a window paused with P, then minimised (under openbox, which
+    minimises windows on Xvfb); the budget is 0.02 CPU seconds per second for each."""
+    if not all(shutil.which(p) for p in ("Xvfb", "xdotool", "openbox")):
+        results.append(("paused window: Xvfb, xdotool or openbox missing", 0, "", "(skipped)",
+                        True))
+        return
+    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24",
+                               "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+    helpers = []
+    player = None
+    try:
+        display = ":" + server.stdout.readline().strip()
+        xenv = dict(os.environ, DISPLAY=display)
+        helpers.append(subprocess.Popen(["openbox"], env=xenv, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL))
+        time.sleep(1)
+        with tempfile.TemporaryDirectory() as config:
+            env = dict(xenv, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
+                       VORNEX_CONFIG_DIR=config)
+            player = subprocess.Popen([vornex, "--data", os.path.join(build, "data"), "--seed",
+                                       "1"], env=env, stderr=subprocess.DEVNULL)
+            window = ""
+            deadline = time.time() + 30
+            while not window and time.time() < deadline:
+                window = (subprocess.run(["xdotool", "search", "--sync", "--name",
+                                          "^Velmorrow$"], env=xenv, capture_output=True,
+                                         text=True, timeout=30).stdout.split() or [""])[0]
+            if not window:
+                raise RuntimeError("the player's window did not appear")
+            time.sleep(2)
+
+            def cpu_per_second(label):
+                time.sleep(1)
+                before = process_cpu_seconds(player.pid)
+                start = time.time()
+                time.sleep(10)
+                used = process_cpu_seconds(player.pid) - before
+                record(label, used / (time.time() - start), "s/s", 0.02, "<")
+
+            subprocess.run(["xdotool", "key", "--window", window, "p"], env=xenv)
+            cpu_per_second("window paused on Xvfb: CPU seconds per second")
+            subprocess.run(["xdotool", "key", "--window", window, "p"], env=xenv)
+            subprocess.run(["xdotool", "windowminimize", "--sync", window], env=xenv)
+            cpu_per_second("window minimised on Xvfb: CPU seconds per second")
+            player.terminate()
+            player.wait(timeout=30)
+    finally:
+        if player and player.poll() is None:
+            player.kill()
+            player.wait()
+        for h in helpers:
+            h.terminate()
+            h.wait()
+        server.terminate()
+        server.wait()
+
+
+def wanted(group):
+    return not only or group in only
+
+
+if wanted("suite"):
+    suite_figures(run_suite())
+if wanted("process"):
+    process_figures()
+if wanted("window"):
+    window_figures()
+if wanted("paused"):
+    paused_window_figures()
 
 width = max(len(r[0]) for r in results)
 failed = 0

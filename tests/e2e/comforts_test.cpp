@@ -13,10 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/save.h"
 #include "author/files.h"
 #include "author/ilbm.h"
 #include "author/shot.h"
 #include "author/sound.h"
+#include "base/file_index.h"
+#include "base/resolve.h"
 #include "support/display.h"
 
 namespace {
@@ -44,8 +47,8 @@ DraftAvenue remembered(const std::string& target) {
 }
 
 // startshot: the hotspot goes to "room" (remembered), key 1 to "timed". room: key 1 goes to
-// "deeper" (remembered), B goes back. deeper: B goes back. timed: after 2 s, "after". loud:
-// an endless constant sound effect.
+// "deeper" (remembered), B goes back. deeper: B goes back. timed: after 2 s, "after". pick:
+// at once, "room" or "deeper" by the avenue-choice generator. loud: an endless constant sound.
 void write_game(const TempDir& game) {
     IlbmContent white;
     white.image = IndexedImage(320, 200, 1);
@@ -66,6 +69,7 @@ void write_game(const TempDir& game) {
     shot("KESP/deeper", {key_event(FIRST_BUTTON_B, {avenue_doing(RETURN)})});
     shot("KESP/timed", {timer_event(2, 0, {go_to("after")})});
     shot("KESP/after", {});
+    shot("KESP/pick", {timer_event(0, 0, {go_to("room"), go_to("deeper")})});
     DraftShot loud;
     loud.graphics.picture = "white.ilbm";
     loud.audio = DraftAudio{"HUM.SMP", 2, 0};
@@ -380,6 +384,67 @@ TEST_F(Comforts, AKilledWriteLeavesTheOldFileWhole) {
     ProcessResult r = quit();
     EXPECT_EQ(r.err, trace({"startshot"}));
     EXPECT_NE(text_of(settings_path).find("master_volume = 90\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// --continue in a headless run: a good save starts in its shot, with its language and its
+// generator; any other save (or none) is named in one line and the game starts as usual.
+TEST(Continue, HeadlessRunsStartFromAGoodSaveAndNameEveryOther) {
+    TempDir game("vornex-game"), config("vornex-config"), work("vornex-work");
+    write_game(game);
+    file_index_clear();
+    name_tables_clear();
+    index_directory(game.str().c_str(), "", 0);
+    load_name_tables();
+    const std::string disc = disc_identity();
+    file_index_clear();
+    name_tables_clear();
+    const std::string path = config / ("disc-" + disc + ".save");
+    const std::string head = "vornex save 1\ndisc = " + disc + "\n";
+    struct Case {
+        const char* name;
+        std::string save;  // empty: no file
+        std::string err;   // before the screenshot line
+    };
+    const std::string usual =
+        "; starting as usual\nshot: startshot  [" + game / "STARTSHOT" + "]\n";
+    const std::string named = "save: " + path;
+    const Case cases[] = {
+        {"good", head + "language = english\nshot = deeper\nchoice_seed = 5\nreturn = startshot\n",
+         "shot: deeper  [" + game / "KESP/deeper" + "]\n"},
+        // The saved generator, not --seed 1, makes the choice: 0 picks deeper, 1 would pick room.
+        {"generator", head + "language = english\nshot = pick\nchoice_seed = 0\n",
+         "shot: pick  [" + game / "KESP/pick" + "]\nshot: deeper  [" + game / "KESP/deeper" +
+             "]\n"},
+        {"missing", "", named + " does not exist" + usual},
+        {"damaged", head + "shot = deeper\n",
+         named + " is damaged (disc, language, shot or choice_seed is missing)" + usual},
+        {"foreign",
+         "vornex save 1\ndisc = 0000000000000000\nlanguage = english\nshot = room\n"
+         "choice_seed = 1\n",
+         named + " belongs to another game disc" + usual},
+        {"newer", "vornex save 9\n", named + " was written by a newer vornex (format 9)" + usual},
+        {"lost shot", head + "language = english\nshot = gone\nchoice_seed = 5\n",
+         "shot: cannot load 'gone'\n" + named + " holds the shot 'gone', which cannot be loaded" +
+             usual},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        if (!c.save.empty()) ASSERT_TRUE(write_text_file(path, c.save));
+        ProcessSpec spec;
+        spec.args = {VORNEX_BINARY, "--data",       game.str(), "--continue", "--trace",
+                     "--nosound",   "--screenshot", "shot.png", "--run-ms",   "0"};
+        spec.env = {{"VORNEX_CONFIG_DIR", config.str()}};
+        spec.cwd = work.str();
+        ProcessResult r = run_process(spec);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.err + "screenshot: shot.png\n");
+        if (!c.save.empty()) EXPECT_EQ(read_file(path), Bytes(c.save.begin(), c.save.end()));
+    }
 }
 
 }  // namespace
