@@ -21,6 +21,7 @@
 #include "base/file_index.h"
 #include "base/resolve.h"
 #include "support/display.h"
+#include "support/png.h"
 
 namespace {
 
@@ -341,14 +342,39 @@ TEST_F(Comforts, SaveOnQuitContinueAndRestoreTheShotAndReturnStack) {
     EXPECT_NE(text_of(saved).find("shot = startshot\n"), std::string::npos);
 }
 
-TEST_F(Comforts, ScreenshotsNeverReplaceAFile) {
+// F12 takes the next free name; the display's line about it is in the window (as X shows it,
+// read with xwd) but not in the screenshot.
+TEST_F(Comforts, ScreenshotsNeverReplaceAFileNorShowTheDisplay) {
     ASSERT_TRUE(write_text_file(work / "kesp000.png", "keep me"));
     start({});
     keys({"F12", "F12"});
+    pause_for(0.3);
+    const std::string shown = work / "window.png";
+    bool captured = false;
+    if (have_program("xwd") && have_program("xwdtopnm")) {
+        ProcessSpec spec;
+        spec.args = {"sh", "-c", "xwd -silent -id " + window + " | xwdtopnm | pnmtopng > " + shown};
+        spec.env = {{"DISPLAY", display->name()}};
+        captured = run_process(spec).status == 0;
+    }
     EXPECT_EQ(quit().err,
               trace({"startshot"}) + "screenshot: kesp001.png\nscreenshot: kesp002.png\n");
     EXPECT_EQ(text_of(work / "kesp000.png"), "keep me");
-    EXPECT_TRUE(fs::exists(work / "kesp002.png"));
+
+    // The game's picture is white: the screenshot is white in the display's corner, the window
+    // is dark there (the display's band) and bright away from it and the pointer.
+    DecodedPng shot = decode_png(work / "kesp002.png");
+    ASSERT_TRUE(shot.ok);
+    EXPECT_EQ(shot.pixels[399 * 320 + 1], 0xFFFFFFu);
+    if (!captured) GTEST_SKIP() << "xwd and netpbm are needed to look at the window";
+    DecodedPng window_picture = decode_png(shown);
+    ASSERT_TRUE(window_picture.ok);
+    ASSERT_EQ(window_picture.width, 1280u);
+    auto brightness = [&](uint32_t x, uint32_t y) {
+        uint32_t p = window_picture.pixels[y * window_picture.width + x];
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+    };
+    EXPECT_LT(brightness(2, 958) * 10, brightness(900, 300) * 7);
 }
 
 TEST_F(Comforts, AKilledWriteLeavesTheOldFileWhole) {
