@@ -111,7 +111,7 @@ class Comforts : public testing::Test {
         // The first trace line comes just before the window: the game clock starts after it.
         wait_for("shot: ", 20.0);
         started_at = Clock::now();
-        window = find_window({"--name", "^Velmorrow$"});
+        window = find_window({"--onlyvisible", "--name", "^Velmorrow$"});
         pause_for(0.3);  // first frames
     }
     // Runs a helper program on the display (a window manager, another window).
