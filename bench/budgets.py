@@ -5,7 +5,7 @@ every figure next to its budget; exits with status 1 when a budget is missed.
 usage: budgets.py BUILD_DIR [--quick] [--only NAME,...]
 
 --only runs the figures of the named groups alone: suite (the benchmark suite's figures
-before the ones below), rips (compressed CD tracks and modules), process, window."""
+before the ones below), rips (compressed CD tracks and modules), process, window, paused."""
 
 import json
 import signal
@@ -162,8 +162,10 @@ class WindowRun:
     """The player in a window on a virtual display, its frames counted by present_counter.so."""
 
     def __init__(self, display, counter, args):
+        # The player's settings and saves stay out of $HOME.
+        self.config = tempfile.TemporaryDirectory()
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
-                   LD_PRELOAD=counter)
+                   LD_PRELOAD=counter, VORNEX_CONFIG_DIR=self.config.name)
         self.xenv = dict(os.environ, DISPLAY=display)
         self.player = subprocess.Popen([vornex] + args, env=env, stderr=subprocess.PIPE,
                                        text=True)
@@ -248,6 +250,65 @@ def window_figures():
         server.wait()
 
 
+def paused_window_figures():
+    """CPU time per second of a window paused with P, then minimised (under openbox, which
+    minimises windows on Xvfb); the budget is 0.02 CPU seconds per second for each."""
+    if not all(shutil.which(p) for p in ("Xvfb", "xdotool", "openbox")):
+        results.append(("paused window: Xvfb, xdotool or openbox missing", 0, "", "(skipped)",
+                        True))
+        return
+    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24",
+                               "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+    helpers = []
+    player = None
+    try:
+        display = ":" + server.stdout.readline().strip()
+        xenv = dict(os.environ, DISPLAY=display)
+        helpers.append(subprocess.Popen(["openbox"], env=xenv, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL))
+        time.sleep(1)
+        with tempfile.TemporaryDirectory() as config:
+            env = dict(xenv, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
+                       VORNEX_CONFIG_DIR=config)
+            player = subprocess.Popen([vornex, "--data", os.path.join(build, "data"), "--seed",
+                                       "1"], env=env, stderr=subprocess.DEVNULL)
+            window = ""
+            deadline = time.time() + 30
+            while not window and time.time() < deadline:
+                window = (subprocess.run(["xdotool", "search", "--sync", "--name",
+                                          "^Velmorrow$"], env=xenv, capture_output=True,
+                                         text=True, timeout=30).stdout.split() or [""])[0]
+            if not window:
+                raise RuntimeError("the player's window did not appear")
+            time.sleep(2)
+
+            def cpu_per_second(label):
+                time.sleep(1)
+                before = cpu_seconds(player.pid)
+                start = time.time()
+                time.sleep(10)
+                used = cpu_seconds(player.pid) - before
+                record(label, used / (time.time() - start), "s/s", 0.02, "<")
+
+            subprocess.run(["xdotool", "key", "--window", window, "p"], env=xenv)
+            cpu_per_second("window paused on Xvfb: CPU seconds per second")
+            subprocess.run(["xdotool", "key", "--window", window, "p"], env=xenv)
+            subprocess.run(["xdotool", "windowminimize", "--sync", window], env=xenv)
+            cpu_per_second("window minimised on Xvfb: CPU seconds per second")
+            player.terminate()
+            player.wait(timeout=30)
+    finally:
+        if player and player.poll() is None:
+            player.kill()
+            player.wait()
+        for h in helpers:
+            h.terminate()
+            h.wait()
+        server.terminate()
+        server.wait()
+
+
 if wanted("suite") or wanted("rips"):
     medians = run_suite()
     if wanted("suite"):
@@ -258,6 +319,8 @@ if wanted("process"):
     process_figures()
 if wanted("window"):
     window_figures()
+if wanted("paused"):
+    paused_window_figures()
 
 width = max(len(r[0]) for r in results)
 failed = 0

@@ -239,6 +239,22 @@ int main(int argc, char** argv) {
         {"shot_files/ver2", ver2_seed()},
         {"engine/dtv3", engine_dtv3_seed()},
         {"engine/ver2", engine_ver2_seed()},
+        {"settings_file/every_key",
+         text("# mine\nlanguage = french\nfullscreen = yes\nsquare_pixels = on\n"
+              "scale = sharp\nmaster_volume = 70\neffects_volume = 0\nmusic_volume = 100\n"
+              "cd_volume = 55\nmute = true\npause_on_focus_loss = no\n"
+              "gamepad_hotspot_aid = 1\nlast_game_dir = /media/cd rom\n"
+              "window_size = 800x600\nwindow_position = -10,20\n")},
+        {"settings_file/damaged",
+         text("; old\r\nvolume=9\r\nscale = blurry\r\nmute\r\n\r\nwindow_size = default\r\n"
+              "window_position = default\r\nlanguage = german\r\nlanguage = danish")},
+        {"save_file/stack",
+         text("vornex save 1\ndisc = 0123456789abcdef\nlanguage = english\nshot = HALL\n"
+              "choice_seed = -1951\nreturn = startshot\nreturn = two%20words%25\n")},
+        {"save_file/newer", text("vornex save 2\ndisc = 0123456789abcdef\n")},
+        {"save_file/foreign",
+         text("vornex save 1\r\ndisc = fedcba9876543210\r\nlanguage = french\r\n"
+              "shot = startshot\r\nchoice_seed = 7623\r\n")},
     };
     for (auto& seed : voc_seeds())
         seeds.push_back(std::move(seed));

@@ -13,6 +13,8 @@ int fuzz_cue_sheet(const uint8_t* data, size_t size);
 int fuzz_picture_files(const uint8_t* data, size_t size);
 int fuzz_engine(const uint8_t* data, size_t size);
 int fuzz_module(const uint8_t* data, size_t size);
+int fuzz_settings_file(const uint8_t* data, size_t size);
+int fuzz_save_file(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name;  // also the directory name of its corpus and regression inputs
@@ -28,6 +30,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"picture_files", fuzz_picture_files},
     {"engine", fuzz_engine},
     {"module", fuzz_module},
+    {"settings_file", fuzz_settings_file},
+    {"save_file", fuzz_save_file},
 };
 
 // Defines the libFuzzer entry point for one target in its own binary.

@@ -23,7 +23,7 @@ Options comforts_options(const Options& command_line);
 void comforts_prepare(const Options& options, const char* data_dir);
 
 // Once the mixer is open: the remembered volume levels (windowed runs).
-void comforts_audio(const Options& options);
+void comforts_audio();
 
 // With --continue: goes to the saved position and returns it, or says why it cannot
 // ("save: ...") and returns none, so that the game starts as usual.
@@ -38,7 +38,17 @@ void comforts_begin(SDL_Window* window, uint64_t loop_start);
 // does not reach the game (while paused, only quitting, fullscreen and F12 get through).
 bool comforts_event(const SDL_Event& event);
 
+// The window has found its first place (after the window manager's adjustments): moving or
+// resizing it from there is what the settings remember.
+void comforts_window_placed(SDL_Window* window);
+
 bool comforts_paused();
+
+// Pauses, or resumes whatever paused the game (P, Pause, a gamepad's Back).
+void comforts_toggle_pause();
+
+// Play started again (a new disc): the clock counts from `loop_start`, and nothing is paused.
+void comforts_restart(uint64_t loop_start);
 
 // The game's elapsed time for `wall_elapsed` ms since the loop began: paused time taken out.
 uint64_t comforts_game_time(uint64_t wall_elapsed);
@@ -49,6 +59,9 @@ bool comforts_draw_frame(SDL_Window* window);
 
 // Draws the on-screen display over the game (after the game texture, before presenting).
 void comforts_overlay(SDL_Renderer* renderer);
+
+// True when the on-screen display shows something else than when it was last drawn.
+bool comforts_overlay_changed();
 
 // Waits for an event (or the next change on the screen) in an iteration that draws nothing.
 void comforts_idle();

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 
+#include "app/comforts.h"
 #include "app/hints.h"
 #include "app/startup.h"
 #include "base/file_index.h"
@@ -59,6 +60,7 @@ bool switch_disc(const std::string& dir, const Options& options) {
         return false;
     }
     text_copy(startup.data_dir, dir);
+    comforts_prepare(options, startup.data_dir);  // the new disc's save, the last directory
     for (int32_t channel = 0; channel < MIXER_CHANNEL_COUNT; ++channel)
         mixer_stop(channel);
     forget_cd();

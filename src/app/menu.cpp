@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/data_dir.h"
+#include "app/settings.h"
 #include "base/file_index.h"
 #include "base/platform.h"
 
@@ -19,8 +20,8 @@ const char* installed_demo_from_bin() {
 }
 
 std::optional<std::string> remembered_game_dir() {
-    // The settings file's last game directory belongs here once vornex keeps one.
-    return std::nullopt;
+    if (settings.values.last_game_dir.empty()) return std::nullopt;
+    return settings.values.last_game_dir;
 }
 
 namespace {

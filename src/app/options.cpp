@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/startup_error.h"
-#include "base/platform.h"
 #include "app/version.h"
+#include "base/platform.h"
 
 namespace {
 
@@ -85,6 +85,7 @@ bool set_flag_option(Options* o, const char* name) {
         {"--trace", &Options::trace, true},
         {"--autoplay", &Options::autoplay, true},
         {"--menu", &Options::menu, true},
+        {"--continue", &Options::continue_game, true},
     };
     for (const Flag& f : kFlags) {
         if (std::strcmp(name, f.name) == 0) {
@@ -116,6 +117,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, Options* optio
                 print_usage();
                 return CommandLine::exit_failed;
             }
+            options->window.scale_given = true;
             ++i;
         } else if (i + 1 < argc && set_value_option(options, arg, argv[i + 1])) {
             ++i;

@@ -26,7 +26,8 @@ struct Options {
     // How the window is scaled and placed, and the gamepad aid: "--scale" sets `scale`; the
     // rest comes from the settings file.
     WindowPrefs window;
-    bool menu = false;  // "--menu": start as the desktop menu entry does (app/menu.h)
+    bool menu = false;           // "--menu": start as the desktop menu entry does (app/menu.h)
+    bool continue_game = false;  // "--continue": start from the saved position
 
     bool operator==(const Options&) const = default;
 };

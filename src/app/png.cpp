@@ -1,5 +1,6 @@
 #include "app/png.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -89,9 +90,10 @@ uint32_t png_crc32(uint32_t crc, const uint8_t* data, size_t length) {
     return ~v;
 }
 
-bool write_png(const uint32_t* pixels, const char* path) {
+bool write_png(const uint32_t* pixels, const char* path, std::string* why) {
     std::FILE* f = std::fopen(path, "wb");
     if (!f) {
+        set_reason(why, "%s", std::strerror(errno));
         log_line("screenshot: cannot write %s", path);
         return false;
     }
@@ -144,8 +146,13 @@ bool write_png(const uint32_t* pixels, const char* path) {
     seal_chunk(file.data() + kIendAt, "IEND", 0);
 
     bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    ok = (std::fclose(f) == 0) && ok;
+    int error = ok ? 0 : errno;
+    if (std::fclose(f) != 0) {
+        if (ok) error = errno;
+        ok = false;
+    }
     if (!ok) {
+        set_reason(why, "%s", std::strerror(error));
         // Remove what was written, unless the path names something other than a plain file.
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) std::remove(path);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/comforts.h"
 #include "app/data_dir.h"
 #include "app/headless.h"
 #include "app/hints.h"
@@ -44,7 +45,8 @@ void seed_play(const Options& options) {
     }
 }
 
-int run_player(const Options& options) {
+int run_player(const Options& command_line) {
+    const Options options = comforts_options(command_line);
     std::optional<std::string> dir = options.data_dir ? options.data_dir
                                      : options.menu   ? menu_data_dir()
                                                       : find_data_dir();
@@ -68,6 +70,7 @@ int run_player(const Options& options) {
         show_startup_error("Cannot read the game files in %s", startup.data_dir);
         return 1;
     }
+    comforts_prepare(options, startup.data_dir);
 
     if (!headless) prepare_window_hints();
     if (SDL_Init(headless ? 0 : SDL_INIT_VIDEO) != 0) {
@@ -75,6 +78,7 @@ int run_player(const Options& options) {
         return 1;
     }
     mixer_open(options.sound);
+    comforts_audio();
     cd_audio.cd_trace = options.trace;
     cue_sheet_load(options.cd_sheet, startup.data_dir);
     print_disc_hints(options, startup.data_dir);
@@ -83,10 +87,12 @@ int run_player(const Options& options) {
     engine.trace_shots = options.trace;
     engine.no_fade = options.nofade;
     engine.choice_seed = ENGINE_CHOICE_SEED_START;
-    if (engine_go_to_shot(options.start_shot.c_str()) != 0)
+    const std::optional<EnginePosition> continued = comforts_continue(options);
+    if (!continued && engine_go_to_shot(options.start_shot.c_str()) != 0)
         return fail_after_audio("Cannot start at shot '%s'", options.start_shot.c_str());
 
     seed_play(options);
+    if (continued) engine.choice_seed = continued->choice_seed;
 
     auto frame = std::make_unique<FrameBuffer>();
     return headless ? run_headless(options, frame) : run_window(options, frame);

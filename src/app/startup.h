@@ -15,4 +15,4 @@ void seed_play(const Options& options);
 
 // Brings the player up and runs it in a window or headless. Returns the exit status; every
 // start-up failure has been reported through show_startup_error.
-int run_player(const Options& options);
+int run_player(const Options& command_line);

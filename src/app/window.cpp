@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/comforts.h"
 #include "app/drop.h"
 #include "app/gamepad.h"
 #include "app/hotspot_aid.h"
@@ -39,14 +40,14 @@ struct WindowRun {
     Gamepad pad;
 };
 
+// The game's clock: wall time since play (re)started, paused time taken out.
 uint64_t play_clock(const WindowRun& run) {
-    return SDL_GetTicks64() - run.clock_start;
+    return comforts_game_time(SDL_GetTicks64() - run.clock_start);
 }
 
-// Back on a gamepad: pausing arrives with the game's pause.
-void pause_requested() {}
-
 void handle_pad_action(WindowRun& run, PadAction action, const Options& options) {
+    // While paused the game takes no input; Back still resumes.
+    if (comforts_paused() && action != PadAction::pause) return;
     switch (action) {
         case PadAction::button_a:
             engine_button_a(run.pointer_x, run.pointer_y);
@@ -58,7 +59,7 @@ void handle_pad_action(WindowRun& run, PadAction action, const Options& options)
             engine_key(EVENT_KEY_ESCAPE);
             break;
         case PadAction::pause:
-            pause_requested();
+            comforts_toggle_pause();
             break;
         case PadAction::hotspot_next:
         case PadAction::hotspot_prev:
@@ -76,6 +77,7 @@ void handle_drop_event(WindowRun& run, char* file, const Options& options) {
     if (file && handle_drop(file, options) == DropOutcome::new_disc) {
         run.clock_start = SDL_GetTicks64();
         run.next_autoplay_ms = 0;
+        comforts_restart(run.clock_start);
     }
     SDL_free(file);
 }
@@ -100,11 +102,7 @@ void toggle_fullscreen(SDL_Window* window) {
 }
 
 void take_screenshot(WindowRun& run, FrameBuffer* frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "kesp%03u.png", run.screenshot_counter);
-    frame_compose(frame, run.pointer_x, run.pointer_y);
-    write_png(frame->pixels, name);
-    ++run.screenshot_counter;
+    comforts_screenshot(&run.screenshot_counter, frame, run.pointer_x, run.pointer_y);
 }
 
 // Moves the pointer by the arrow and keypad keys; every other key only applies the clamp.
@@ -180,7 +178,10 @@ void set_pointer_from_mouse(WindowRun& run, int x, int y) {
 
 void handle_event(WindowRun& run, const SDL_Event& e, FrameBuffer* frame, const Options& options) {
     if (event_needs_redraw(e)) run.redraw.forced = true;
-    if (e.type == SDL_WINDOWEVENT && !run.placed) run.placed = refit_window(run.window);
+    if (e.type == SDL_WINDOWEVENT && !run.placed) {
+        run.placed = refit_window(run.window);
+        if (run.placed) comforts_window_placed(run.window);
+    }
     switch (e.type) {
         case SDL_QUIT:
             run.running = false;
@@ -248,19 +249,27 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
     gamepad_start(run.pad);
 
     run.clock_start = SDL_GetTicks64();
+    comforts_begin(run.window, run.clock_start);
+    if (run.placed) comforts_window_placed(run.window);
     while (!engine.quit_requested) {
         run.running = true;
+        const bool paused_before = comforts_paused();
         // After a sleep the engine first reads the clock, so that input meets the game as it
         // is now.
-        if (run.waited) engine_tick(play_clock(run));
+        if (run.waited && !paused_before) engine_tick(play_clock(run));
         run.waited = false;
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            handle_event(run, e, frame.get(), options);
+            if (!comforts_event(e)) handle_event(run, e, frame.get(), options);
+        // Paused time never reaches the engine: its clock stands still and goes on from there.
+        const bool paused = comforts_paused();
         const uint64_t elapsed = play_clock(run);
-        engine_tick(elapsed);
-        gamepad_update(run.pad, elapsed, &run.pointer_x, &run.pointer_y);
-        if (options.autoplay && elapsed >= run.next_autoplay_ms && engine.fade_phase == FADE_NONE) {
+        if (!paused) {
+            engine_tick(elapsed);
+            gamepad_update(run.pad, elapsed, &run.pointer_x, &run.pointer_y);
+        }
+        if (options.autoplay && !paused && elapsed >= run.next_autoplay_ms &&
+            engine.fade_phase == FADE_NONE) {
             int32_t x = 0, y = 0;
             if (autoplay_pick_point(&x, &y)) {
                 run.pointer_x = x;
@@ -271,21 +280,36 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
         }
         run.pointer_x = SDL_clamp(run.pointer_x, 0, 319);
         run.pointer_y = SDL_clamp(run.pointer_y, 0, 199);
-        frame_compose(frame.get(), run.pointer_x, run.pointer_y);
-        if (redraw_needed(run.redraw, frame->pixels, FRAME_PIXELS)) {
-            SDL_UpdateTexture(run.texture, nullptr, frame->pixels, FRAME_WIDTH * 4);
-            SDL_SetRenderDrawColor(run.renderer, 0, 0, 0, 255);
-            SDL_RenderClear(run.renderer);
-            presenter_copy(run.presenter);
-            SDL_RenderPresent(run.renderer);
-            if (!run.vsync) SDL_Delay(5);
+        const bool drawn = comforts_draw_frame(run.window);
+        if (drawn) {
+            frame_compose(frame.get(), run.pointer_x, run.pointer_y);
+            const bool game_changed = redraw_needed(run.redraw, frame->pixels, FRAME_PIXELS);
+            if (game_changed || comforts_overlay_changed()) {
+                if (game_changed)
+                    SDL_UpdateTexture(run.texture, nullptr, frame->pixels, FRAME_WIDTH * 4);
+                SDL_SetRenderDrawColor(run.renderer, 0, 0, 0, 255);
+                SDL_RenderClear(run.renderer);
+                presenter_copy(run.presenter);
+                comforts_overlay(run.renderer);
+                SDL_RenderPresent(run.renderer);
+                if (!run.vsync) SDL_Delay(5);
+            }
         }
         if (!run.running) break;
-        if (!engine.quit_requested) wait_for_work(run, options);
+        if (engine.quit_requested) continue;
+        // A paused or hidden window waits for events (and the display's next change); a game
+        // that runs waits for its next deadline.
+        if (comforts_paused()) {
+            comforts_idle();
+            run.waited = true;
+        } else {
+            wait_for_work(run, options);
+        }
     }
 
     gamepad_stop(run.pad);
     presenter_close(run.presenter);
+    comforts_end(run.window, !engine.quit_requested);
     engine_teardown();
     mixer_shutdown();
     frame.reset();

@@ -23,6 +23,7 @@ struct WindowRect {
 
 struct WindowPrefs {
     ScaleMode scale = ScaleMode::nearest;
+    bool scale_given = false;             // "--scale" was on the command line
     bool pad_hotspot_aid = false;         // shoulder buttons move the pointer to hotspots
     std::optional<WindowRect> placement;  // the window as it was left, when remembered
 

@@ -2,6 +2,7 @@
 // encoding of paths.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -24,3 +25,10 @@ std::string platform_path_from_utf8(const char* utf8);
 
 // A narrow text that may hold paths, in UTF-8 for SDL to show.
 std::string platform_utf8_from_native(const char* text);
+
+// Pushes what has been written to `file` down to the disk; false when that fails.
+bool platform_sync_file(std::FILE* file);
+
+// Renames `from` to `to`, replacing a file already named `to` in one step where the platform
+// can. False when the rename failed; both files are then as they were.
+bool platform_replace_file(const char* from, const char* to);

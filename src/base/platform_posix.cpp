@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "base/platform.h"
@@ -30,4 +32,12 @@ std::string platform_path_from_utf8(const char* utf8) {
 
 std::string platform_utf8_from_native(const char* text) {
     return text;
+}
+
+bool platform_sync_file(std::FILE* file) {
+    return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+bool platform_replace_file(const char* from, const char* to) {
+    return std::rename(from, to) == 0;
 }

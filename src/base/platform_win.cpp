@@ -1,3 +1,4 @@
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -77,4 +78,12 @@ std::string platform_utf8_from_native(const char* text) {
     std::wstring wide = to_wide(text, CP_ACP, 0);
     std::string utf8 = wide.empty() ? std::string() : to_narrow(wide, CP_UTF8, nullptr);
     return utf8.empty() ? std::string(text) : utf8;
+}
+
+bool platform_sync_file(std::FILE* file) {
+    return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
+}
+
+bool platform_replace_file(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "picture/picture.h"
@@ -116,6 +117,25 @@ const Avenue* choose_avenue(const std::vector<Avenue>& avenues);
 // current shot when asked and carries out the action; nullptr does nothing. The avenue may
 // belong to the current shot, which a switch releases: it is not touched after the switch.
 void take_avenue(const Avenue* avenue);
+
+// ---- Positions: what the engine needs to go on later.
+
+// The shot in play, the return stack and the avenue-choice generator.
+struct EnginePosition {
+    std::string shot;                       // the current shot's name (at most 65 characters)
+    std::vector<std::string> return_stack;  // bottom first, at most 51 names of 65 characters
+    int16_t choice_seed = 0;
+
+    bool operator==(const EnginePosition&) const = default;
+};
+
+// The position now; `shot` is empty when no shot is current.
+EnginePosition engine_position();
+
+// Goes to the position: its shot starts from its beginning (pictures, cues, fade, animation and
+// timers, as any switch to it), then the return stack and the generator are set. -1 when the
+// shot cannot be read: nothing but CD audio has changed. Longer names and stacks are cut.
+int engine_restore(const EnginePosition& position);
 
 // ---- Autoplay.
 

@@ -217,3 +217,17 @@ void mixer_shutdown() {
     for (MixerChannel& ch : mixer.channels)
         ch = MixerChannel{};
 }
+
+void mixer_set_levels(int32_t master, const int32_t (&levels)[MIXER_CHANNEL_COUNT], bool mute) {
+    auto fraction = [](int32_t percent) {
+        return static_cast<float>(percent < 0 ? 0 : percent > 100 ? 100 : percent) / 100.0f;
+    };
+    DeviceLock lock;
+    for (int32_t id = 0; id < MIXER_CHANNEL_COUNT; ++id)
+        mixer.channels[id].volume =
+            mute ? 0.0f : CHANNEL_VOLUMES[id] * fraction(levels[id]) * fraction(master);
+}
+
+void mixer_pause(bool paused) {
+    if (mixer.device) SDL_PauseAudioDevice(mixer.device, paused ? 1 : 0);
+}

@@ -72,3 +72,12 @@ void mixer_stop(int32_t id);
 
 // Closes the device and empties every channel (volumes included).
 void mixer_shutdown();
+
+// The player's own levels on top of the channels' volumes, in percent (0..100, clamped):
+// `master` for all three, `levels` for sound effects, music and CD audio in channel order.
+// Each channel's volume becomes its own volume × level × master, or 0 when `mute` is set; at
+// 100 everywhere and without mute the volumes are exactly those mixer_open sets.
+void mixer_set_levels(int32_t master, const int32_t (&levels)[MIXER_CHANNEL_COUNT], bool mute);
+
+// Stops (true) or restarts (false) the audio device; the channels keep their places.
+void mixer_pause(bool paused);

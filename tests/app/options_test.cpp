@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/startup_error.h"
-#include "author/files.h"
 #include "app/version.h"
+#include "author/files.h"
 #include "support/process.h"
 
 namespace {
@@ -69,8 +69,16 @@ TEST(CommandLine, OptionsAcceptedAndTheirEffects) {
     const Case cases[] = {
         {{}, [](Options&) {}},
         {{"--data", "/cd"}, [](Options& o) { o.data_dir = "/cd"; }},
-        {{"--lang", "FRENCH"}, [](Options& o) { o.language = "FRENCH", o.language_given = true; }},
-        {{"--lang", ""}, [](Options& o) { o.language = "", o.language_given = true; }},
+        {{"--lang", "FRENCH"},
+         [](Options& o) {
+             o.language = "FRENCH";
+             o.language_given = true;
+         }},
+        {{"--lang", ""},
+         [](Options& o) {
+             o.language = "";
+             o.language_given = true;
+         }},
         {{"--cd", "game.cue"}, [](Options& o) { o.cd_sheet = "game.cue"; }},
         {{"--start", "shot12"}, [](Options& o) { o.start_shot = "shot12"; }},
         {{"--screenshot", "out.png"}, [](Options& o) { o.screenshot_file = "out.png"; }},
@@ -101,26 +109,45 @@ TEST(CommandLine, OptionsAcceptedAndTheirEffects) {
         {{"--trace"}, [](Options& o) { o.trace = true; }},
         {{"--autoplay"}, [](Options& o) { o.autoplay = true; }},
         {{"--menu"}, [](Options& o) { o.menu = true; }},
+        {{"--continue"}, [](Options& o) { o.continue_game = true; }},
         // Value options take the next argument even when it starts with "-".
         {{"--data", "--trace"}, [](Options& o) { o.data_dir = "--trace"; }},
         // A later occurrence overrides an earlier one.
         {{"--start", "a", "--start", "b"}, [](Options& o) { o.start_shot = "b"; }},
         {{"LANGUAGE_DIR=French//"},
-         [](Options& o) { o.language = "French", o.language_given = true; }},
+         [](Options& o) {
+             o.language = "French";
+             o.language_given = true;
+         }},
         {{"LANGUAGE_DIR=german\\/"},
-         [](Options& o) { o.language = "german", o.language_given = true; }},
+         [](Options& o) {
+             o.language = "german";
+             o.language_given = true;
+         }},
         {{"LANGUAGE_DIR=" + std::string(70, 'x')},
-         [](Options& o) { o.language = std::string(63, 'x'), o.language_given = true; }},
+         [](Options& o) {
+             o.language = std::string(63, 'x');
+             o.language_given = true;
+         }},
         {{"LANGUAGE_DIR=" + std::string(62, 'x') + "//"},
-         [](Options& o) { o.language = std::string(62, 'x'), o.language_given = true; }},
+         [](Options& o) {
+             o.language = std::string(62, 'x');
+             o.language_given = true;
+         }},
         {{"-cd", "-c", "-Config", "--trace"}, [](Options& o) { o.trace = true; }},
-        {{"--scale", "sharp"}, [](Options& o) { o.window.scale = ScaleMode::sharp; }},
+        {{"--scale", "sharp"},
+         [](Options& o) {
+             o.window.scale = ScaleMode::sharp;
+             o.window.scale_given = true;
+         }},
         {{"--scale", "smooth", "--square"},
          [](Options& o) {
              o.window.scale = ScaleMode::smooth;
+             o.window.scale_given = true;
              o.square = true;
          }},
-        {{"--scale", "sharp", "--scale", "nearest"}, [](Options&) {}},
+        {{"--scale", "sharp", "--scale", "nearest"},
+         [](Options& o) { o.window.scale_given = true; }},
         {{"--nosound", "--lang", "danish", "--seed", "9", "--autoplay"},
          [](Options& o) {
              o.sound = false;

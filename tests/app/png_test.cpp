@@ -74,14 +74,17 @@ TEST(Png, FailedWritesAreReportedAndLeaveNoFile) {
     TempDir dir;
     std::string missing_dir = dir / "no/such/dir/x.png";
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(write_png(frame.data(), missing_dir.c_str()));
+    std::string why;
+    EXPECT_FALSE(write_png(frame.data(), missing_dir.c_str(), &why));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "screenshot: cannot write " + missing_dir + "\n");
+    EXPECT_EQ(why, "No such file or directory");  // what the window's display shows
 
     if (std::filesystem::exists("/dev/full")) {
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(write_png(frame.data(), "/dev/full"));
+        EXPECT_FALSE(write_png(frame.data(), "/dev/full", &why));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "screenshot: cannot write /dev/full\n");
+        EXPECT_EQ(why, "No space left on device");
         EXPECT_TRUE(std::filesystem::exists("/dev/full"));  // a device is never removed
     }
 }

@@ -168,7 +168,10 @@ TEST(WindowLoop, GamepadStickDpadAndButtonsReachTheGame) {
             pad.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);  // the aid is off: stays at 317
             pad.press(SDL_CONTROLLER_BUTTON_A);              // "dpad"
             pad.press(SDL_CONTROLLER_BUTTON_B);
-            pad.press(SDL_CONTROLLER_BUTTON_BACK);   // no pause yet: nothing
+            pad.press(SDL_CONTROLLER_BUTTON_BACK);   // paused
+            pad.press(SDL_CONTROLLER_BUTTON_START);  // paused: nothing
+            pad.press(SDL_CONTROLLER_BUTTON_A);      // paused: nothing
+            pad.press(SDL_CONTROLLER_BUTTON_BACK);   // resumed
             pad.press(SDL_CONTROLLER_BUTTON_START);  // Escape
             pad.unplug();
         }

@@ -62,6 +62,7 @@ class Screen : public testing::TestWithParam<std::pair<int, int>> {
         spec.args.insert(spec.args.end(), extra.begin(), extra.end());
         spec.env = {{"DISPLAY", display->name()},
                     {"SDL_VIDEODRIVER", "x11"},
+                    {"VORNEX_CONFIG_DIR", (work / "config")},
                     {"ASAN_OPTIONS", "detect_leaks=0"}};
         spec.timeout_seconds = 60;
         player = std::make_unique<BackgroundProcess>(spec);
@@ -71,7 +72,21 @@ class Screen : public testing::TestWithParam<std::pair<int, int>> {
             ProcessResult r = player->finish();
             ADD_FAILURE() << "no window; the player ended with " << r.status << ": " << r.err;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // placed and drawn
+        // Placed and drawn: the window manager has framed the window and its place and size
+        // have stopped changing (a loaded machine may take a while).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        Rect last{-1, -1, -1, -1};
+        int same = 0;
+        while (!id.empty() && same < 3 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const Rect now = client(id);
+            const bool framed = frame_extents(id).size() == 4;
+            same =
+                framed && now.x == last.x && now.y == last.y && now.w == last.w && now.h == last.h
+                    ? same + 1
+                    : 0;
+            last = now;
+        }
         return id;
     }
 
@@ -223,14 +238,21 @@ TEST_P(Screen, FullscreenTogglesToTheWholeScreenAndBack) {
     const std::string window = start({});
     ASSERT_FALSE(window.empty());
     const Rect before = client(window);
+    // The client area once it has the size `w` × `h`, or after 10 s.
+    auto settle = [&](int w, int h) {
+        Rect now = client(window);
+        for (int i = 0; i < 50 && (now.w != w || now.h != h); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            now = client(window);
+        }
+        return now;
+    };
     display->xdotool({"key", "--window", window, "F11"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Rect full = client(window);
+    const Rect full = settle(screen_w, screen_h);
     EXPECT_EQ(full.w, screen_w);
     EXPECT_EQ(full.h, screen_h);
     display->xdotool({"key", "--window", window, "alt+Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Rect after = client(window);
+    const Rect after = settle(before.w, before.h);
     EXPECT_EQ(after.w, before.w);
     EXPECT_EQ(after.h, before.h);
     quit(window);

@@ -66,6 +66,7 @@ class Window : public testing::Test {
         // that LeakSanitizer cannot attribute; the headless tests check the player for leaks.
         spec.env = {{"DISPLAY", display->name()},
                     {"SDL_VIDEODRIVER", "x11"},
+                    {"VORNEX_CONFIG_DIR", config.str()},
                     {"ASAN_OPTIONS", "detect_leaks=0"}};
         spec.cwd = work.str();
         spec.timeout_seconds = 60;
@@ -95,6 +96,7 @@ class Window : public testing::Test {
     std::unique_ptr<BackgroundProcess> player;
     TempDir game{"vornex-game"};
     TempDir work{"vornex-work"};
+    TempDir config{"vornex-config"};
 };
 
 TEST_F(Window, MouseAndKeysDriveTheGame) {

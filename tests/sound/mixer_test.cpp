@@ -197,6 +197,57 @@ TEST_F(MixerTest, OutputValues) {
     }
 }
 
+// The player's levels at 100 % and without mute give the game's own mix, byte for byte.
+TEST_F(MixerTest, DefaultLevelsReproduceTheGamesMix) {
+    auto noise = [](uint32_t seed, int32_t channels) {
+        std::vector<int16_t> v(static_cast<size_t>(30000 * channels));
+        for (int16_t& x : v) {
+            seed = seed * 1664525u + 1013904223u;
+            x = static_cast<int16_t>(seed >> 16);
+        }
+        return segment(v, 44100 / (1 + seed % 3), 1, channels);
+    };
+    auto mix = [&](bool levels) {
+        SetUp();
+        if (levels) mixer_set_levels(100, {100, 100, 100}, false);
+        mixer_play(MIXER_SOUND, playlist_of({noise(1, 1)}));
+        mixer_play(MIXER_MUSIC, playlist_of({noise(2, 2)}));
+        mixer_play(MIXER_CD, playlist_of({noise(3, 2)}));
+        return pull(20000);
+    };
+    std::vector<int16_t> game = mix(false);
+    EXPECT_EQ(mix(true), game);
+    EXPECT_EQ(mixer.channels[MIXER_SOUND].volume, 0.9f);
+    EXPECT_EQ(mixer.channels[MIXER_MUSIC].volume, 0.8f);
+    EXPECT_EQ(mixer.channels[MIXER_CD].volume, 1.0f);
+}
+
+TEST_F(MixerTest, LevelsScaleEachChannelAndMuteSilences) {
+    struct Case {
+        const char* name;
+        int32_t master;
+        int32_t levels[MIXER_CHANNEL_COUNT];
+        bool mute;
+        int16_t sound, cd;  // output of a 1000 sample on each channel alone, give or take 1
+    };
+    const Case cases[] = {
+        {"master halves both", 50, {100, 100, 100}, false, 450, 500},
+        {"effects level on the sound channel only", 100, {50, 100, 100}, false, 450, 1000},
+        {"CD level and master multiply", 50, {100, 100, 20}, false, 450, 100},
+        {"out of range levels are clamped", 250, {-5, 100, 100}, false, 0, 1000},
+        {"mute", 100, {100, 100, 100}, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t channel : {MIXER_SOUND, MIXER_CD}) {
+            SetUp();
+            mixer_set_levels(c.master, c.levels, c.mute);
+            mixer_play(channel, playlist_of({segment({1000, 1000}, 44100)}));
+            EXPECT_NEAR(pull(1)[0], channel == MIXER_SOUND ? c.sound : c.cd, 1);
+        }
+    }
+}
+
 TEST_F(MixerTest, SumsClampToSixteenBits) {
     struct Case {
         int16_t value;

@@ -38,6 +38,8 @@ class BackgroundProcess {
     void drain(int wait_ms);
     // What the program has written to its standard output so far.
     const std::string& output() const { return collected_.out; }
+    // What it has written to its standard error so far.
+    const std::string& errors() const { return collected_.err; }
     // Waits up to the ProcessSpec's timeout (then kills it) and returns what it wrote and its
     // status.
     ProcessResult finish();
