@@ -264,6 +264,20 @@ void cd_track_play(int32_t track, int64_t start, int64_t end) {
     mixer_play(MIXER_CD, std::move(playlist));
 }
 
+int64_t cd_track_length(int32_t track) {
+    if (track < 1 || track >= CD_TRACK_COUNT) return -1;
+    const CdTrack& t = cd_audio.tracks[track];
+    if (t.path[0] == '\0') return -1;
+    FileHandle f = open_read(t.path);
+    if (!f) return -1;
+    long file_size = -1;
+    if (std::fseek(f.get(), 0, SEEK_END) == 0) file_size = std::ftell(f.get());
+    if (file_size < 0 || file_size > INT32_MAX) return -1;  // cd_track_play refuses it too
+    const int64_t in_file = (int64_t{file_size} - t.data_offset) / CD_SECTOR_BYTES;
+    const int64_t end = t.end_sector >= 0 && t.end_sector < in_file ? t.end_sector : in_file;
+    return end > t.first_sector ? end - t.first_sector : 0;
+}
+
 void cd_cue_start(const CdCue* cue) {
     if (!cue || !cd_audio.cd_available) return;
     mixer_stop(MIXER_CD);

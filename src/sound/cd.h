@@ -38,3 +38,9 @@ void cd_track_play(int32_t track, int64_t start, int64_t end);
 
 // Starts a CD cue (nullptr: nothing); does nothing while CD audio is unavailable.
 void cd_cue_start(const CdCue* cue);
+
+// The length of track `track` in CD frames, from its INDEX 01 to where cd_track_play stops:
+// the next track of its file or the end of the file, whichever comes first (0 when that lies
+// before the INDEX 01). -1 when it is unknown: a track outside 1 to 99, one the sheet does
+// not have, or one whose file cannot be opened or is 2 GiB or larger.
+int64_t cd_track_length(int32_t track);

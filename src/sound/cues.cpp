@@ -30,17 +30,6 @@ void start_sound(const AudioCue& cue) {
     mixer_play(MIXER_SOUND, std::move(playlist));
 }
 
-// The music file named by a substitute, looked up as "kesp/NAME", then as NAME.
-const char* find_music_file(const char* name) {
-    char candidate[600];
-    std::snprintf(candidate, sizeof candidate, "kesp/%s", name);
-    char normalized[512];
-    normalize_rel_path(candidate, normalized);
-    if (const char* path = name_map_find(file_index.by_path, normalized)) return path;
-    normalize_rel_path(name, normalized);
-    return name_map_find(file_index.by_path, normalized);
-}
-
 void start_music(const AudioCue& cue) {
     if (cd_audio.cd_available) mixer_stop(MIXER_CD);
     mixer_stop(MIXER_MUSIC);
@@ -55,7 +44,7 @@ void start_music(const AudioCue& cue) {
         return;
     }
     const char* file = sub + 1;
-    const char* path = find_music_file(file);
+    const char* path = music_file_find(file);
     Playlist playlist;
     if (path) playlist = voc_load(path);
     if (playlist.empty()) {
@@ -66,6 +55,16 @@ void start_music(const AudioCue& cue) {
 }
 
 }  // namespace
+
+const char* music_file_find(const char* name) {
+    char candidate[600];
+    std::snprintf(candidate, sizeof candidate, "kesp/%s", name);
+    char normalized[512];
+    normalize_rel_path(candidate, normalized);
+    if (const char* path = name_map_find(file_index.by_path, normalized)) return path;
+    normalize_rel_path(name, normalized);
+    return name_map_find(file_index.by_path, normalized);
+}
 
 void audio_cue_start(const AudioCue* cue) {
     if (!cue) return;
