@@ -46,6 +46,7 @@ bool set_value_option(Options* o, const char* name, const char* value) {
         o->data_dir = value;
     } else if (std::strcmp(name, "--lang") == 0) {
         o->language = value;
+        o->language_given = true;
     } else if (std::strcmp(name, "--cd") == 0) {
         o->cd_sheet = value;
     } else if (std::strcmp(name, "--start") == 0) {
@@ -58,6 +59,12 @@ bool set_value_option(Options* o, const char* name, const char* value) {
     } else if (std::strcmp(name, "--seed") == 0) {
         o->seed = static_cast<uint32_t>(to_int32(value));
         o->seed_given = true;
+    } else if (std::strcmp(name, "--graph") == 0) {
+        o->graph_file = value;
+    } else if (std::strcmp(name, "--record") == 0) {
+        o->record_file = value;
+    } else if (std::strcmp(name, "--replay") == 0) {
+        o->replay_file = value;
     } else {
         return false;
     }
@@ -74,6 +81,7 @@ bool set_flag_option(Options* o, const char* name) {
         {"--fullscreen", &Options::fullscreen, true}, {"--square", &Options::square, true},
         {"--nosound", &Options::sound, false},        {"--nofade", &Options::nofade, true},
         {"--trace", &Options::trace, true},           {"--autoplay", &Options::autoplay, true},
+        {"--check", &Options::check, true},           {"--json", &Options::json, true},
     };
     for (const Flag& f : kFlags) {
         if (std::strcmp(name, f.name) == 0) {
@@ -110,6 +118,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, Options* optio
             while (!name.empty() && (name.back() == '/' || name.back() == '\\'))
                 name.pop_back();
             options->language = name;
+            options->language_given = true;
         } else if (arg[0] == '-' && (arg[1] == 'c' || arg[1] == 'C')) {
             // "-c..." arguments are skipped without a word.
         } else {

@@ -20,6 +20,14 @@ struct Options {
     bool nofade = false;
     bool trace = false;
     bool autoplay = false;
+    bool language_given = false;  // --lang or LANGUAGE_DIR= was given
+
+    // The disc tools and session files, beside the game's own options.
+    bool check = false;                      // --check: check the whole disc
+    bool json = false;                       // --json: the check's report as JSON
+    std::optional<std::string> graph_file;   // --graph FILE.dot: the shot graph
+    std::optional<std::string> record_file;  // --record FILE: record the session
+    std::optional<std::string> replay_file;  // --replay FILE: replay a recorded session
 
     bool operator==(const Options&) const = default;
 };

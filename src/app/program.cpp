@@ -1,5 +1,8 @@
 #include "app/program.h"
 
+#include <cstdio>
+
+#include "app/check.h"
 #include "app/options.h"
 #include "app/startup.h"
 #include "app/voc_tool.h"
@@ -15,6 +18,11 @@ int vornex_main(int argc, const char* const* argv) {
             return run_decode_voc_tool(argv[2], argv[3]);
         case CommandLine::run_player:
             break;
+    }
+    if (options.check || options.graph_file) return run_disc_tools(options);
+    if (options.json) {
+        std::fprintf(stderr, "check: --json goes with --check\n");
+        return 1;
     }
     return run_player(options);
 }

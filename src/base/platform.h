@@ -24,3 +24,6 @@ std::string platform_path_from_utf8(const char* utf8);
 
 // A narrow text that may hold paths, in UTF-8 for SDL to show.
 std::string platform_utf8_from_native(const char* text);
+
+// Renames `from` to `to`, replacing a file already named `to`. False when it cannot.
+bool platform_replace_file(const char* from, const char* to);

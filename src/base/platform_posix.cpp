@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include "base/platform.h"
@@ -30,4 +31,8 @@ std::string platform_path_from_utf8(const char* utf8) {
 
 std::string platform_utf8_from_native(const char* text) {
     return text;
+}
+
+bool platform_replace_file(const char* from, const char* to) {
+    return std::rename(from, to) == 0;
 }

@@ -78,3 +78,7 @@ std::string platform_utf8_from_native(const char* text) {
     std::string utf8 = wide.empty() ? std::string() : to_narrow(wide, CP_UTF8, nullptr);
     return utf8.empty() ? std::string(text) : utf8;
 }
+
+bool platform_replace_file(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}

@@ -66,8 +66,16 @@ TEST(CommandLine, OptionsAcceptedAndTheirEffects) {
     const Case cases[] = {
         {{}, [](Options&) {}},
         {{"--data", "/cd"}, [](Options& o) { o.data_dir = "/cd"; }},
-        {{"--lang", "FRENCH"}, [](Options& o) { o.language = "FRENCH"; }},
-        {{"--lang", ""}, [](Options& o) { o.language = ""; }},
+        {{"--lang", "FRENCH"},
+         [](Options& o) {
+             o.language = "FRENCH";
+             o.language_given = true;
+         }},
+        {{"--lang", ""},
+         [](Options& o) {
+             o.language = "";
+             o.language_given = true;
+         }},
         {{"--cd", "game.cue"}, [](Options& o) { o.cd_sheet = "game.cue"; }},
         {{"--start", "shot12"}, [](Options& o) { o.start_shot = "shot12"; }},
         {{"--screenshot", "out.png"}, [](Options& o) { o.screenshot_file = "out.png"; }},
@@ -101,21 +109,45 @@ TEST(CommandLine, OptionsAcceptedAndTheirEffects) {
         {{"--data", "--trace"}, [](Options& o) { o.data_dir = "--trace"; }},
         // A later occurrence overrides an earlier one.
         {{"--start", "a", "--start", "b"}, [](Options& o) { o.start_shot = "b"; }},
-        {{"LANGUAGE_DIR=French//"}, [](Options& o) { o.language = "French"; }},
-        {{"LANGUAGE_DIR=german\\/"}, [](Options& o) { o.language = "german"; }},
+        {{"LANGUAGE_DIR=French//"},
+         [](Options& o) {
+             o.language = "French";
+             o.language_given = true;
+         }},
+        {{"LANGUAGE_DIR=german\\/"},
+         [](Options& o) {
+             o.language = "german";
+             o.language_given = true;
+         }},
         {{"LANGUAGE_DIR=" + std::string(70, 'x')},
-         [](Options& o) { o.language = std::string(63, 'x'); }},
+         [](Options& o) {
+             o.language = std::string(63, 'x');
+             o.language_given = true;
+         }},
         {{"LANGUAGE_DIR=" + std::string(62, 'x') + "//"},
-         [](Options& o) { o.language = std::string(62, 'x'); }},
+         [](Options& o) {
+             o.language = std::string(62, 'x');
+             o.language_given = true;
+         }},
         {{"-cd", "-c", "-Config", "--trace"}, [](Options& o) { o.trace = true; }},
         {{"--nosound", "--lang", "danish", "--seed", "9", "--autoplay"},
          [](Options& o) {
              o.sound = false;
              o.language = "danish";
+             o.language_given = true;
              o.seed = 9;
              o.seed_given = true;
              o.autoplay = true;
          }},
+        // The disc tools and session files.
+        {{"--check", "--json"},
+         [](Options& o) {
+             o.check = true;
+             o.json = true;
+         }},
+        {{"--graph", "shots.dot"}, [](Options& o) { o.graph_file = "shots.dot"; }},
+        {{"--record", "a.replay"}, [](Options& o) { o.record_file = "a.replay"; }},
+        {{"--replay", "-"}, [](Options& o) { o.replay_file = "-"; }},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -142,6 +174,8 @@ TEST(CommandLine, UnknownOptionsHelpAndTheConversionTool) {
     const Case cases[] = {
         {{"--cd"}, CommandLine::exit_failed, "unknown option: --cd\n", true},
         {{"--trace", "--seed"}, CommandLine::exit_failed, "unknown option: --seed\n", true},
+        {{"--replay"}, CommandLine::exit_failed, "unknown option: --replay\n", true},
+        {{"--check", "--graph"}, CommandLine::exit_failed, "unknown option: --graph\n", true},
         {{"stray/path"}, CommandLine::exit_failed, "unknown option: stray/path\n", true},
         {{"--Trace"}, CommandLine::exit_failed, "unknown option: --Trace\n", true},
         {{"-"}, CommandLine::exit_failed, "unknown option: -\n", true},
