@@ -12,6 +12,7 @@ int fuzz_sound_files(const uint8_t* data, size_t size);
 int fuzz_cue_sheet(const uint8_t* data, size_t size);
 int fuzz_picture_files(const uint8_t* data, size_t size);
 int fuzz_engine(const uint8_t* data, size_t size);
+int fuzz_replay_files(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name;  // also the directory name of its corpus and regression inputs
@@ -26,6 +27,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"cue_sheet", fuzz_cue_sheet},
     {"picture_files", fuzz_picture_files},
     {"engine", fuzz_engine},
+    {"replay_files", fuzz_replay_files},
 };
 
 // Defines the libFuzzer entry point for one target in its own binary.

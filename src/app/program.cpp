@@ -1,9 +1,11 @@
 #include "app/program.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "app/check.h"
 #include "app/options.h"
+#include "app/session.h"
 #include "app/startup.h"
 #include "app/voc_tool.h"
 
@@ -23,6 +25,12 @@ int vornex_main(int argc, const char* const* argv) {
     if (options.json) {
         std::fprintf(stderr, "check: --json goes with --check\n");
         return 1;
+    }
+    if (!session_load_replay(&options)) return 1;
+    // A recording names its seed: without --seed the run takes one from the clock.
+    if (options.record_file && !options.seed_given) {
+        options.seed = static_cast<uint32_t>(std::time(nullptr));
+        options.seed_given = true;
     }
     return run_player(options);
 }

@@ -7,6 +7,7 @@
 
 #include "app/data_dir.h"
 #include "app/headless.h"
+#include "app/session.h"
 #include "app/startup_error.h"
 #include "app/window.h"
 #include "base/file_index.h"
@@ -78,5 +79,9 @@ int run_player(const Options& options) {
     }
 
     auto frame = std::make_unique<FrameBuffer>();
-    return headless ? run_headless(options, frame) : run_window(options, frame);
+    std::string session_error;
+    if (!session_begin(options, &session_error))
+        return fail_after_audio("%s", session_error.c_str());
+    const int status = headless ? run_headless(options, frame) : run_window(options, frame);
+    return session_finish(status == 0) ? status : 1;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/png.h"
+#include "app/session.h"
 #include "app/startup_error.h"
 #include "engine/engine.h"
 #include "engine/frame.h"
@@ -77,6 +78,7 @@ void move_pointer(WindowRun& run, SDL_Keycode key) {
     }
     run.pointer_x = SDL_clamp(run.pointer_x + dx, 0, 318);
     run.pointer_y = SDL_clamp(run.pointer_y + dy, 0, 198);
+    session_pointer(run.pointer_x, run.pointer_y);
 }
 
 void handle_key(WindowRun& run, const SDL_Keysym& key, FrameBuffer* frame) {
@@ -88,19 +90,19 @@ void handle_key(WindowRun& run, const SDL_Keysym& key, FrameBuffer* frame) {
     } else if (k == SDLK_F11 || (k == SDLK_RETURN && alt)) {
         toggle_fullscreen(run.window);
     } else if (k == SDLK_a || k == SDLK_F1 || k == SDLK_KP_PLUS) {
-        engine_button_a(run.pointer_x, run.pointer_y);
+        session_button_a(run.pointer_x, run.pointer_y);
     } else if (k == SDLK_b || k == SDLK_F2 || k == SDLK_KP_MINUS) {
-        engine_button_b();
+        session_button_b();
     } else if (k == SDLK_F12) {
         take_screenshot(run, frame);
     } else if (k == SDLK_ESCAPE) {
-        engine_key(EVENT_KEY_ESCAPE);
+        session_key(EVENT_KEY_ESCAPE);
     } else if (k >= SDLK_1 && k <= SDLK_9) {
-        engine_key(EVENT_KEY_1 + (k - SDLK_1));
+        session_key(EVENT_KEY_1 + (k - SDLK_1));
     } else if (k == SDLK_0) {
-        engine_key(EVENT_KEY_0);
+        session_key(EVENT_KEY_0);
     } else if (k == SDLK_RETURN) {
-        engine_key(EVENT_KEY_ENTER);
+        session_key(EVENT_KEY_ENTER);
     } else {
         move_pointer(run, k);
     }
@@ -109,9 +111,15 @@ void handle_key(WindowRun& run, const SDL_Keysym& key, FrameBuffer* frame) {
 void set_pointer_from_mouse(WindowRun& run, int x, int y) {
     run.pointer_x = x / 2;
     run.pointer_y = y * 200 / run.logical_height;
+    session_pointer(run.pointer_x, run.pointer_y);
 }
 
 void handle_event(WindowRun& run, const SDL_Event& e, FrameBuffer* frame) {
+    // A replay takes no input but the requests to quit.
+    const bool quits =
+        e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE &&
+                               (e.key.keysym.mod & KMOD_CTRL) != 0);
+    if (session_replaying() && !quits) return;
     switch (e.type) {
         case SDL_QUIT:
             run.running = false;
@@ -124,8 +132,8 @@ void handle_event(WindowRun& run, const SDL_Event& e, FrameBuffer* frame) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             set_pointer_from_mouse(run, e.button.x, e.button.y);
-            if (e.button.button == SDL_BUTTON_LEFT) engine_button_a(run.pointer_x, run.pointer_y);
-            if (e.button.button == SDL_BUTTON_RIGHT) engine_button_b();
+            if (e.button.button == SDL_BUTTON_LEFT) session_button_a(run.pointer_x, run.pointer_y);
+            if (e.button.button == SDL_BUTTON_RIGHT) session_button_b();
             break;
         default:
             break;
@@ -173,13 +181,14 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
         while (SDL_PollEvent(&e))
             handle_event(run, e, frame.get());
         const uint64_t elapsed = SDL_GetTicks64() - loop_start;
-        engine_tick(elapsed);
+        session_clock(elapsed);
+        session_replay_pointer(&run.pointer_x, &run.pointer_y);
         if (options.autoplay && elapsed >= run.next_autoplay_ms && engine.fade_phase == FADE_NONE) {
             int32_t x = 0, y = 0;
             if (autoplay_pick_point(&x, &y)) {
                 run.pointer_x = x;
                 run.pointer_y = y;
-                engine_button_a(x, y);
+                session_button_a(x, y);
             }
             run.next_autoplay_ms = elapsed + static_cast<uint64_t>(std::rand() % 2000) + 1500;
         }
@@ -192,7 +201,7 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
         SDL_RenderCopy(run.renderer, run.texture, nullptr, nullptr);
         SDL_RenderPresent(run.renderer);
         if (!run.vsync) SDL_Delay(5);
-        if (!run.running) break;
+        if (!run.running || session_replay_done()) break;
     }
 
     engine_teardown();
