@@ -2,7 +2,10 @@
 """Runs the benchmark suite and the whole-process comparisons of one build tree and prints
 every figure next to its budget; exits with status 1 when a budget is missed.
 
-usage: budgets.py BUILD_DIR [--quick]"""
+usage: budgets.py BUILD_DIR [--quick] [--only GROUP[,GROUP...]]
+
+The groups are suite (Google Benchmark), process (whole-process comparisons), window (the
+player on Xvfb) and check (vornex --check of a generated disc of 2,000 shots)."""
 
 import json
 import os
@@ -15,6 +18,12 @@ import time
 
 build = sys.argv[1]
 quick = "--quick" in sys.argv
+groups = {"suite", "process", "window", "check"}
+if "--only" in sys.argv:
+    position = sys.argv.index("--only")
+    if position + 1 >= len(sys.argv) or not set(sys.argv[position + 1].split(",")) <= groups:
+        sys.exit("budgets.py: --only takes a list of " + ", ".join(sorted(groups)))
+    groups = set(sys.argv[position + 1].split(","))
 vornex = os.path.join(build, "vornex")
 results = []  # (figure, value, unit, budget text, ok)
 
@@ -161,9 +170,31 @@ def window_figures():
         server.wait()
 
 
-suite_figures(run_suite())
-process_figures()
-window_figures()
+def check_figures():
+    runs = 3 if quick else 7
+    benchgame = os.path.join(build, "tools", "benchgame", "benchgame")
+    with tempfile.TemporaryDirectory() as tmp:
+        game = os.path.join(tmp, "game")
+        subprocess.run([benchgame, "--shots", "2000", game], check=True)
+        # The generated disc checks clean; a problem would make the figure meaningless.
+        first = subprocess.run([vornex, "--check", "--data", game], capture_output=True,
+                               text=True)
+        summary = first.stdout.strip().splitlines()[-1] if first.stdout.strip() else first.stderr
+        if first.returncode != 0 or "2000 shots read, 2000 reachable" not in summary:
+            results.append(("--check of a 2,000-shot disc: " + summary, 0, "", "(clean)", False))
+            return
+        record("--check of a generated disc of 2,000 shots",
+               median_time([vornex, "--check", "--data", game], runs), "s", 2, "<")
+
+
+if "suite" in groups:
+    suite_figures(run_suite())
+if "process" in groups:
+    process_figures()
+if "window" in groups:
+    window_figures()
+if "check" in groups:
+    check_figures()
 
 width = max(len(r[0]) for r in results)
 failed = 0
