@@ -28,6 +28,9 @@
 namespace {
 
 constexpr int MAX_TIMERS = 64;  // the engine schedules the first 64 timer events of a shot
+// Up to this many shots that remember themselves, each return avenue gets an edge to each of
+// them; with more, the return avenues lead to one node that stands for them all.
+constexpr size_t MAX_RETURN_EDGES = 8;
 constexpr size_t NO_NODE = SIZE_MAX;
 
 struct Problem {
@@ -511,10 +514,17 @@ class Walker {
         bool reachable_rememberer = false;
         for (size_t r : rememberers_)
             reachable_rememberer = reachable_rememberer || walk_.graph.nodes[r].reachable;
+        const bool one_node = rememberers_.size() > MAX_RETURN_EDGES;
         for (const Return& ret : returns_) {
-            for (size_t r : rememberers_)
-                if (walk_.graph.nodes[r].reachable || !walk_.graph.nodes[ret.from].reachable)
-                    edge(ret.from, r, ret.label, false, true);
+            if (one_node) {
+                const std::string name = "back to the shot that remembered (" +
+                                         std::to_string(rememberers_.size()) + " shots can)";
+                edge(ret.from, node(GraphNodeKind::back, "return", name), ret.label, false, true);
+            } else {
+                for (size_t r : rememberers_)
+                    if (walk_.graph.nodes[r].reachable || !walk_.graph.nodes[ret.from].reachable)
+                        edge(ret.from, r, ret.label, false, true);
+            }
             if (reachable_rememberer) ways_out_[ret.from] = true;
         }
         for (size_t i = 0; i < walk_.graph.nodes.size(); ++i) {

@@ -64,6 +64,10 @@ std::string node_line(const GraphNode& node) {
         case GraphNodeKind::end:
             attributes = "label=\"end of play\", shape=doublecircle, style=\"\"";
             break;
+        case GraphNodeKind::back:
+            attributes = "label=" + quoted(node.name) + ", shape=ellipse, style=dashed, " +
+                         "color=\"#3060a0\", fontcolor=\"#3060a0\"";
+            break;
     }
     return "  " + quoted(node.id) + " [" + attributes + "];\n";
 }

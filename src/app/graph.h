@@ -10,6 +10,7 @@ enum class GraphNodeKind {
     missing,   // an avenue target that names no shot file, or one that cannot be read
     external,  // an external program an avenue names (not supported)
     end,       // the end of play (quit and reset avenues)
+    back,      // the shots that remember themselves, as one target of the return avenues
 };
 
 struct GraphNode {

@@ -10,6 +10,7 @@
 
 #include "author/cue.h"
 #include "author/files.h"
+#include "author/generated_game.h"
 #include "author/ilbm.h"
 #include "author/shot.h"
 #include "author/sound.h"
@@ -102,6 +103,11 @@ Bytes beam_cut_in_row(const Bytes& beam, size_t row) {
     const auto body = std::search(beam.begin(), beam.end(), tag.begin(), tag.end());
     const size_t data = static_cast<size_t>(body - beam.begin()) + 8;
     return Bytes(beam.begin(), beam.begin() + static_cast<long>(data + row * 80 + 30));
+}
+
+std::string text_of(const std::string& path) {
+    const Bytes b = read_file(path);
+    return std::string(b.begin(), b.end());
 }
 
 struct Checked {
@@ -247,10 +253,7 @@ TEST(Graph, DotThatGraphvizReads) {
     const std::string dot = dir / "shots.dot";
     const ProcessResult r = run_vornex({"--graph", dot, "--data", dir.str()});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string text = [&] {
-        const Bytes b = read_file(dot);
-        return std::string(b.begin(), b.end());
-    }();
+    const std::string text = text_of(dot);
     EXPECT_FALSE(fs::exists(dot + ".tmp"));
     const std::vector<std::string> expected = {
         "  \"STARTSHOT\" [label=\"startshot\\nROOM.PIC\"];",
@@ -282,6 +285,26 @@ TEST(Graph, DotThatGraphvizReads) {
         EXPECT_EQ(d.err, "");
         EXPECT_GT(fs::file_size(graph + ".svg"), 1000u);
     }
+}
+
+TEST(Graph, ManyShotsThatRememberShareOneReturnTarget) {
+    TempDir dir("vornex-graph");
+    write_generated_game(dir.str(), 40, 7);
+    const std::string dot = dir / "shots.dot";
+    ASSERT_EQ(run_vornex({"--graph", dot, "--data", dir.str()}).status, 0);
+    size_t returns = 0;
+    bool node = false;
+    for (const std::string& line : lines_of(text_of(dot))) {
+        node =
+            node || (line.starts_with("  \"return\" [label=\"back to the shot that remembered (") &&
+                     line.find(" shots can)\"") != std::string::npos);
+        if (line.find("[label=\"return\\n") != std::string::npos) {
+            ++returns;
+            EXPECT_NE(line.find(" -> \"return\" "), std::string::npos) << line;
+        }
+    }
+    EXPECT_TRUE(node);
+    EXPECT_GT(returns, 20u);
 }
 
 TEST(Check, TheDemoDiscChecksClean) {
