@@ -78,11 +78,10 @@ std::string relative_path(const Disc& disc, const std::string& full) {
     return rel;
 }
 
+// A position in CD frames as mm:ss:ff.
 std::string msf(int64_t frames) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(frames / 4500),
-                  static_cast<long long>(frames / 75 % 60), static_cast<long long>(frames % 75));
-    return text;
+    auto two = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    return two(frames / 4500) + ":" + two(frames / 75 % 60) + ":" + two(frames % 75);
 }
 
 // ---- Reading shot files.
@@ -641,12 +640,13 @@ void print_text(const Report& report) {
     auto count = [](size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    std::printf("check: %s read, %zu reachable, %zu unreachable, %s, %s checked, %s (%s)\n",
-                count(report.shots_read, "shot", "shots").c_str(), report.reachable,
-                report.unreachable, count(report.dead_ends, "dead end", "dead ends").c_str(),
-                count(report.files_checked, "file", "files").c_str(),
-                count(report.lines.size(), "problem", "problems").c_str(),
-                join(report.languages).c_str());
+    const std::string summary =
+        "check: " + count(report.shots_read, "shot", "shots") + " read, " +
+        std::to_string(report.reachable) + " reachable, " + std::to_string(report.unreachable) +
+        " unreachable, " + count(report.dead_ends, "dead end", "dead ends") + ", " +
+        count(report.files_checked, "file", "files") + " checked, " +
+        count(report.lines.size(), "problem", "problems") + " (" + join(report.languages) + ")";
+    std::printf("%s\n", summary.c_str());
 }
 
 // A JSON string; the game's 8-bit names are taken as Latin-1.
@@ -685,13 +685,13 @@ void print_json(const Report& report) {
                ", \"languages\": " + json_list(line.languages) + "}";
     }
     out += report.lines.empty() ? "],\n" : "\n  ],\n";
-    char summary[320];
-    std::snprintf(summary, sizeof summary,
-                  "  \"summary\": {\"shots_read\": %zu, \"reachable\": %zu, \"unreachable\": %zu, "
-                  "\"dead_ends\": %zu, \"files_checked\": %zu, \"problems\": %zu}\n}\n",
-                  report.shots_read, report.reachable, report.unreachable, report.dead_ends,
-                  report.files_checked, report.lines.size());
-    std::fputs((out + summary).c_str(), stdout);
+    out += "  \"summary\": {\"shots_read\": " + std::to_string(report.shots_read) +
+           ", \"reachable\": " + std::to_string(report.reachable) +
+           ", \"unreachable\": " + std::to_string(report.unreachable) +
+           ", \"dead_ends\": " + std::to_string(report.dead_ends) +
+           ", \"files_checked\": " + std::to_string(report.files_checked) +
+           ", \"problems\": " + std::to_string(report.lines.size()) + "}\n}\n";
+    std::fputs(out.c_str(), stdout);
 }
 
 // CD audio as a whole: without a usable CUE sheet every CD cue plays nothing.

@@ -50,6 +50,7 @@ struct Disc {
     Bytes beam = ilbm_file(picture(320, 200, 2, 0));
     bool french_label_broken = false;
     bool theme = true;
+    bool cue_sheet = true;
 
     Disc() {
         start.graphics.picture = "ROOM.PIC";
@@ -92,7 +93,9 @@ struct Disc {
         }
         // A data track, then three seconds of audio.
         BinImage bin = cue_bin_image("disc.bin", {{false, 0, 30}, {true, 0, 225}});
-        ASSERT_TRUE(write_text_file(dir / "game.cue", bin.sheet));
+        if (cue_sheet) {
+            ASSERT_TRUE(write_text_file(dir / "game.cue", bin.sheet));
+        }
         ASSERT_TRUE(write_file(dir / "disc.bin", bin.image));
     }
 };
@@ -177,6 +180,10 @@ TEST(Check, EachFaultIsReportedOnceWithItsShotAndReason) {
          "3 reachable, 0 unreachable, 0 dead ends"},
         {"MUSIC.SUB entry to a missing file", [](Disc& d) { d.theme = false; },
          "STARTSHOT: music 'THEME': its file 'MUSIC\\THEME.VOC' (MUSIC.SUB) is missing",
+         "3 reachable, 0 unreachable, 0 dead ends"},
+        {"no CUE sheet for the CD cues", [](Disc& d) { d.cue_sheet = false; },
+         "CD audio: no CUE sheet with audio tracks was found (1 CD cue plays nothing; name one "
+         "with --cd FILE.cue)",
          "3 reachable, 0 unreachable, 0 dead ends"},
         {"a file broken in one language", [](Disc& d) { d.french_label_broken = true; },
          "STARTSHOT: overlay 'LABEL.LBL' cannot be read: not an IFF file (in french)",
