@@ -31,7 +31,6 @@ constexpr int MAX_TIMERS = 64;  // the engine schedules the first 64 timer event
 // Up to this many shots that remember themselves, each return avenue gets an edge to each of
 // them; with more, the return avenues lead to one node that stands for them all.
 constexpr size_t MAX_RETURN_EDGES = 8;
-constexpr size_t NO_NODE = SIZE_MAX;
 
 struct Problem {
     std::string group;  // a shot file's path below the game directory, or what it is about

@@ -136,7 +136,7 @@ bool parse_ticks(ReplayReader& r, const std::vector<std::string_view>& w, Replay
     item->kind = ReplayKind::ticks;
     item->first = v[0];
     item->last = v[1];
-    item->step = v[2];
+    item->step = v[0] == v[1] ? 1 : v[2];  // one reading has no step: "ticks 5 5 9" is "tick 5"
     return true;
 }
 

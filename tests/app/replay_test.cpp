@@ -66,6 +66,7 @@ TEST(ReplayFile, ReadsTheFormatAsWrittenByHand) {
         "ticks 0 3000 5         # engine clock readings\n"
         "tick 3003\n"
         "tick 3003\n"
+        "ticks 3010 3010 7      # one reading: the step does not count\n"
         "a 160 100\n"
         "\t b\n"
         "key 3\n"
@@ -83,11 +84,12 @@ TEST(ReplayFile, ReadsTheFormatAsWrittenByHand) {
         ticks(0, 3000, 5, 8),
         ticks(3003, 3003, 1, 9),
         ticks(3003, 3003, 1, 10),
-        point(ReplayKind::button_a, 160, 100, 11),
-        simple(ReplayKind::button_b, 0, 12),
-        simple(ReplayKind::key, 3, 13),
-        point(ReplayKind::move, -4, 199, 14),
-        simple(ReplayKind::key, 13, 16),
+        ticks(3010, 3010, 1, 11),
+        point(ReplayKind::button_a, 160, 100, 12),
+        simple(ReplayKind::button_b, 0, 13),
+        simple(ReplayKind::key, 3, 14),
+        point(ReplayKind::move, -4, 199, 15),
+        simple(ReplayKind::key, 13, 17),
     };
     EXPECT_EQ(r.items, expected);
 }
