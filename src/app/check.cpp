@@ -433,7 +433,6 @@ class Walker {
         }
         const std::string path = found;
         const std::string id = relative_path(disc_, path);
-        if (auto it = walk_.node_of.find(id); it != walk_.node_of.end()) return it->second;
         const ShotFile& file = shot_file(disc_, path);
         walk_.attempted.insert(path);
         if (!file.shot) {
@@ -442,6 +441,7 @@ class Walker {
             walk_.graph.nodes[index].reason = "cannot be read: " + file.reason;
             return index;
         }
+        if (auto it = walk_.node_of.find(id); it != walk_.node_of.end()) return it->second;
         const size_t index = shot_node(path, name, reachable);
         queue_.push_back(index);
         return index;

@@ -51,6 +51,7 @@ struct Disc {
     bool french_label_broken = false;
     bool theme = true;
     bool cue_sheet = true;
+    std::function<Bytes(Bytes)> note_file = [](Bytes b) { return b; };  // damages KESP/NOTE
 
     Disc() {
         start.graphics.picture = "ROOM.PIC";
@@ -70,7 +71,7 @@ struct Disc {
     void write(const TempDir& dir) const {
         ASSERT_TRUE(write_file(dir / "STARTSHOT", dtv3_shot(start)));
         ASSERT_TRUE(write_file(dir / "KESP/HALL", dtv3_shot(hall)));
-        ASSERT_TRUE(write_file(dir / "KESP/NOTE", dtv3_shot(note)));
+        ASSERT_TRUE(write_file(dir / "KESP/NOTE", note_file(dtv3_shot(note))));
         for (const auto& [path, shot] : extra_shots)
             ASSERT_TRUE(write_file(dir / path, dtv3_shot(shot)));
         ASSERT_TRUE(write_file(dir / "KESP/ROOM.PIC", ilbm_file(picture(320, 200, 4))));
@@ -180,6 +181,24 @@ TEST(Check, EachFaultIsReportedOnceWithItsShotAndReason) {
          "3 reachable, 0 unreachable, 0 dead ends"},
         {"MUSIC.SUB entry to a missing file", [](Disc& d) { d.theme = false; },
          "STARTSHOT: music 'THEME': its file 'MUSIC\\THEME.VOC' (MUSIC.SUB) is missing",
+         "3 reachable, 0 unreachable, 0 dead ends"},
+        {"a shot file that cannot be read",
+         [](Disc& d) { d.note_file = [](Bytes) {
+                           return Bytes{'n', 'o', 't', 'e'};
+                       }; },
+         "STARTSHOT: key 1: avenue to shot 'note' cannot be read: neither a DTV3 nor a VER2SHOT "
+         "shot file",
+         "2 reachable, 0 unreachable, 0 dead ends"},
+        {"a shot file shorter than its FORM",
+         [](Disc& d) {
+             d.note_file = [](Bytes b) {
+                 const uint32_t form = static_cast<uint32_t>(b.size() - 8 + 20);
+                 for (int i = 0; i < 4; ++i)
+                     b[4 + i] = static_cast<uint8_t>(form >> (24 - 8 * i));
+                 return b;
+             };
+         },
+         "KESP/NOTE: shot file is truncated (the file ends 20 bytes before its FORM does)",
          "3 reachable, 0 unreachable, 0 dead ends"},
         {"no CUE sheet for the CD cues", [](Disc& d) { d.cue_sheet = false; },
          "CD audio: no CUE sheet with audio tracks was found (1 CD cue plays nothing; name one "
