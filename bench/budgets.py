@@ -5,7 +5,8 @@ every figure next to its budget; exits with status 1 when a budget is missed.
 usage: budgets.py BUILD_DIR [--quick] [--only NAME,...]
 
 --only runs the figures of the named groups alone: suite (the benchmark suite's figures
-before the ones below), rips (compressed CD tracks and modules), process, window, paused."""
+before the ones below), rips (compressed CD tracks and modules), process, window, paused,
+check (vornex --check of a generated disc of 2,000 shots)."""
 
 import json
 import signal
@@ -309,6 +310,23 @@ def paused_window_figures():
         server.wait()
 
 
+
+def check_figures():
+    runs = 3 if quick else 7
+    benchgame = os.path.join(build, "tools", "benchgame", "benchgame")
+    with tempfile.TemporaryDirectory() as tmp:
+        game = os.path.join(tmp, "game")
+        subprocess.run([benchgame, "--shots", "2000", game], check=True)
+        # The generated disc checks clean; a problem would make the figure meaningless.
+        first = subprocess.run([vornex, "--check", "--data", game], capture_output=True,
+                               text=True)
+        summary = first.stdout.strip().splitlines()[-1] if first.stdout.strip() else first.stderr
+        if first.returncode != 0 or "2000 shots read, 2000 reachable" not in summary:
+            results.append(("--check of a 2,000-shot disc: " + summary, 0, "", "(clean)", False))
+            return
+        record("--check of a generated disc of 2,000 shots",
+               median_time([vornex, "--check", "--data", game], runs), "s", 2, "<")
+
 if wanted("suite") or wanted("rips"):
     medians = run_suite()
     if wanted("suite"):
@@ -321,6 +339,8 @@ if wanted("window"):
     window_figures()
 if wanted("paused"):
     paused_window_figures()
+if wanted("check"):
+    check_figures()
 
 width = max(len(r[0]) for r in results)
 failed = 0

@@ -114,7 +114,7 @@ sheet.
 
 A demo disc comes with it: a short adventure on a lighthouse island, in English
 and in French, made entirely by vornex's own tools. The menu entry starts
-vornex on it.")
+vornex on it, and later on the game last played.")
 set(VORNEX_PACKAGE_MAINTAINER
     "vornex maintainers <maintainers@users.noreply.c-seed-c0e53f25.example>"
     CACHE STRING "Maintainer field of the Debian package")

@@ -255,6 +255,13 @@ int main(int argc, char** argv) {
         {"save_file/foreign",
          text("vornex save 1\r\ndisc = fedcba9876543210\r\nlanguage = french\r\n"
               "shot = startshot\r\nchoice_seed = 7623\r\n")},
+        {"replay_files/headless",
+         text("vornex-replay 1\nseed 5\nstart startshot\nlang english\nticks 0 1500 5\n"
+              "a 188 77\nticks 1505 3000 5\n")},
+        {"replay_files/window",
+         text("# a window session\r\nvornex-replay 1\r\nseed 4294967295\r\nstart shore\r\n"
+              "lang french\r\nnofade\r\ntick 3\r\nmove -3 199  # letterbox\r\ntick 19\r\n"
+              "tick 19\r\na 319 0\r\nb\r\nkey 2\r\nkey 13\r\ntick 40\r\n")},
     };
     for (auto& seed : voc_seeds())
         seeds.push_back(std::move(seed));

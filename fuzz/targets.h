@@ -15,6 +15,7 @@ int fuzz_engine(const uint8_t* data, size_t size);
 int fuzz_module(const uint8_t* data, size_t size);
 int fuzz_settings_file(const uint8_t* data, size_t size);
 int fuzz_save_file(const uint8_t* data, size_t size);
+int fuzz_replay_files(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name;  // also the directory name of its corpus and regression inputs
@@ -32,6 +33,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"module", fuzz_module},
     {"settings_file", fuzz_settings_file},
     {"save_file", fuzz_save_file},
+    {"replay_files", fuzz_replay_files},
 };
 
 // Defines the libFuzzer entry point for one target in its own binary.

@@ -9,6 +9,7 @@
 #include "app/pause.h"
 #include "app/png.h"
 #include "app/save.h"
+#include "app/session.h"
 #include "app/settings.h"
 #include "app/startup_error.h"
 #include "app/window_fit.h"
@@ -86,6 +87,12 @@ void save_key() {
 
 void continue_key() {
     if (engine.quit_requested) return;
+    // A recording or a replay holds every step of the game from its start shot: going back to
+    // a saved position would make it untrue.
+    if (session_recording() || session_replaying()) {
+        osd_message("Cannot continue while a session is recorded or replayed", wall_now());
+        return;
+    }
     std::string why = save_continue(comforts.language_given);
     if (why.empty()) {
         osd_message("Continued from the save", wall_now());
@@ -298,7 +305,8 @@ void comforts_screenshot(uint32_t* counter, FrameBuffer* frame, int32_t pointer_
 }
 
 void comforts_end(SDL_Window* window, bool user_quit) {
-    if (user_quit && engine.current_shot && !saves.path.empty()) {
+    // Watching a replay does not replace the user's own save.
+    if (user_quit && engine.current_shot && !saves.path.empty() && !session_replaying()) {
         std::string why;
         if (!save_position(&why)) log_line("save: cannot save: %s", why.c_str());
     }

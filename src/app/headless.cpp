@@ -3,17 +3,20 @@
 #include <SDL.h>
 
 #include "app/png.h"
+#include "app/session.h"
 #include "engine/engine.h"
 #include "engine/frame.h"
 #include "sound/mixer.h"
 
 int run_headless(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
     const uint64_t run_ms = static_cast<uint64_t>(options.run_ms < 0 ? 0 : options.run_ms);
-    for (uint64_t t = 0; !engine.quit_requested; t += 5) {
-        engine_tick(t);
+    // A replay runs its own clock readings to its last item.
+    if (session_replaying()) session_replay_rest();
+    for (uint64_t t = 0; !session_replaying() && !engine.quit_requested; t += 5) {
+        session_clock(t);
         if (t % 1500 == 0 && options.autoplay && engine.fade_phase == FADE_NONE) {
             int32_t x = 0, y = 0;
-            if (autoplay_pick_point(&x, &y)) engine_button_a(x, y);
+            if (autoplay_pick_point(&x, &y)) session_button_a(x, y);
         }
         if (t + 5 > run_ms) break;
     }

@@ -65,6 +65,12 @@ bool set_value_option(Options* o, const char* name, const char* value) {
     } else if (std::strcmp(name, "--seed") == 0) {
         o->seed = static_cast<uint32_t>(to_int32(value));
         o->seed_given = true;
+    } else if (std::strcmp(name, "--graph") == 0) {
+        o->graph_file = value;
+    } else if (std::strcmp(name, "--record") == 0) {
+        o->record_file = value;
+    } else if (std::strcmp(name, "--replay") == 0) {
+        o->replay_file = value;
     } else {
         return false;
     }
@@ -86,6 +92,8 @@ bool set_flag_option(Options* o, const char* name) {
         {"--autoplay", &Options::autoplay, true},
         {"--menu", &Options::menu, true},
         {"--continue", &Options::continue_game, true},
+        {"--check", &Options::check, true},
+        {"--json", &Options::json, true},
     };
     for (const Flag& f : kFlags) {
         if (std::strcmp(name, f.name) == 0) {

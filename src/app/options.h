@@ -28,6 +28,12 @@ struct Options {
     WindowPrefs window;
     bool menu = false;           // "--menu": start as the desktop menu entry does (app/menu.h)
     bool continue_game = false;  // "--continue": start from the saved position
+    // The disc tools and session files, beside the game's own options.
+    bool check = false;                      // --check: check the whole disc
+    bool json = false;                       // --json: the check's report as JSON
+    std::optional<std::string> graph_file;   // --graph FILE.dot: the shot graph
+    std::optional<std::string> record_file;  // --record FILE: record the session
+    std::optional<std::string> replay_file;  // --replay FILE: replay a recorded session
 
     bool operator==(const Options&) const = default;
 };

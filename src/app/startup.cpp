@@ -10,6 +10,7 @@
 #include "app/headless.h"
 #include "app/hints.h"
 #include "app/menu.h"
+#include "app/session.h"
 #include "app/startup_error.h"
 #include "app/window.h"
 #include "app/window_fit.h"
@@ -95,5 +96,9 @@ int run_player(const Options& command_line) {
     if (continued) engine.choice_seed = continued->choice_seed;
 
     auto frame = std::make_unique<FrameBuffer>();
-    return headless ? run_headless(options, frame) : run_window(options, frame);
+    std::string session_error;
+    if (!session_begin(options, &session_error))
+        return fail_after_audio("%s", session_error.c_str());
+    const int status = headless ? run_headless(options, frame) : run_window(options, frame);
+    return session_finish(status == 0) ? status : 1;
 }

@@ -12,6 +12,7 @@
 #include "app/hotspot_aid.h"
 #include "app/png.h"
 #include "app/present.h"
+#include "app/session.h"
 #include "app/startup_error.h"
 #include "app/window_fit.h"
 #include "app/window_icon.h"
@@ -50,31 +51,45 @@ void handle_pad_action(WindowRun& run, PadAction action, const Options& options)
     if (comforts_paused() && action != PadAction::pause) return;
     switch (action) {
         case PadAction::button_a:
-            engine_button_a(run.pointer_x, run.pointer_y);
+            session_button_a(run.pointer_x, run.pointer_y);
             break;
         case PadAction::button_b:
-            engine_button_b();
+            session_button_b();
             break;
         case PadAction::escape:
-            engine_key(EVENT_KEY_ESCAPE);
+            session_key(EVENT_KEY_ESCAPE);
             break;
         case PadAction::pause:
             comforts_toggle_pause();
             break;
         case PadAction::hotspot_next:
         case PadAction::hotspot_prev:
-            if (options.window.pad_hotspot_aid)
+            if (options.window.pad_hotspot_aid) {
                 hotspot_aid_move(action == PadAction::hotspot_next ? 1 : -1, &run.pointer_x,
                                  &run.pointer_y);
+                session_pointer(run.pointer_x, run.pointer_y);
+            }
             break;
         case PadAction::none:
             break;
     }
 }
 
-// A folder or CUE sheet dropped on the window; a new disc starts its clock again.
+// A replay takes no input but requests to quit (the window's own events still count).
+bool ignored_in_replay(const SDL_Event& e) {
+    if (!session_replaying()) return false;
+    const bool quits =
+        e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE &&
+                               (e.key.keysym.mod & KMOD_CTRL) != 0);
+    return !quits && e.type != SDL_WINDOWEVENT;
+}
+
+// A folder or CUE sheet dropped on the window; a new disc starts its clock again. A session
+// that is recorded or replayed keeps its disc.
 void handle_drop_event(WindowRun& run, char* file, const Options& options) {
-    if (file && handle_drop(file, options) == DropOutcome::new_disc) {
+    if (file && (session_replaying() || session_recording())) {
+        log_line("drop: not while a session is recorded or replayed");
+    } else if (file && handle_drop(file, options) == DropOutcome::new_disc) {
         run.clock_start = SDL_GetTicks64();
         run.next_autoplay_ms = 0;
         comforts_restart(run.clock_start);
@@ -86,7 +101,7 @@ void handle_drop_event(WindowRun& run, char* file, const Options& options) {
 // deadline, the next autoplay click, the gamepad's movement.
 void wait_for_work(WindowRun& run, const Options& options) {
     const uint64_t now = play_clock(run);
-    uint64_t due = engine_next_due_ms();
+    uint64_t due = std::min(engine_next_due_ms(), session_next_reading_ms());
     if (options.autoplay) due = std::min(due, run.next_autoplay_ms);
     due = std::min(due, gamepad_next_due_ms(run.pad, now));
     if (due <= now) return;
@@ -142,6 +157,7 @@ void move_pointer(WindowRun& run, SDL_Keycode key) {
     }
     run.pointer_x = SDL_clamp(run.pointer_x + dx, 0, 318);
     run.pointer_y = SDL_clamp(run.pointer_y + dy, 0, 198);
+    session_pointer(run.pointer_x, run.pointer_y);
 }
 
 void handle_key(WindowRun& run, const SDL_Keysym& key, FrameBuffer* frame) {
@@ -153,19 +169,19 @@ void handle_key(WindowRun& run, const SDL_Keysym& key, FrameBuffer* frame) {
     } else if (k == SDLK_F11 || (k == SDLK_RETURN && alt)) {
         toggle_fullscreen(run.window);
     } else if (k == SDLK_a || k == SDLK_F1 || k == SDLK_KP_PLUS) {
-        engine_button_a(run.pointer_x, run.pointer_y);
+        session_button_a(run.pointer_x, run.pointer_y);
     } else if (k == SDLK_b || k == SDLK_F2 || k == SDLK_KP_MINUS) {
-        engine_button_b();
+        session_button_b();
     } else if (k == SDLK_F12) {
         take_screenshot(run, frame);
     } else if (k == SDLK_ESCAPE) {
-        engine_key(EVENT_KEY_ESCAPE);
+        session_key(EVENT_KEY_ESCAPE);
     } else if (k >= SDLK_1 && k <= SDLK_9) {
-        engine_key(EVENT_KEY_1 + (k - SDLK_1));
+        session_key(EVENT_KEY_1 + (k - SDLK_1));
     } else if (k == SDLK_0) {
-        engine_key(EVENT_KEY_0);
+        session_key(EVENT_KEY_0);
     } else if (k == SDLK_RETURN) {
-        engine_key(EVENT_KEY_ENTER);
+        session_key(EVENT_KEY_ENTER);
     } else {
         move_pointer(run, k);
     }
@@ -174,6 +190,7 @@ void handle_key(WindowRun& run, const SDL_Keysym& key, FrameBuffer* frame) {
 void set_pointer_from_mouse(WindowRun& run, int x, int y) {
     run.pointer_x = x / 2;
     run.pointer_y = y * 200 / run.logical_height;
+    session_pointer(run.pointer_x, run.pointer_y);
 }
 
 void handle_event(WindowRun& run, const SDL_Event& e, FrameBuffer* frame, const Options& options) {
@@ -194,17 +211,25 @@ void handle_event(WindowRun& run, const SDL_Event& e, FrameBuffer* frame, const 
             break;
         case SDL_MOUSEBUTTONDOWN:
             set_pointer_from_mouse(run, e.button.x, e.button.y);
-            if (e.button.button == SDL_BUTTON_LEFT) engine_button_a(run.pointer_x, run.pointer_y);
-            if (e.button.button == SDL_BUTTON_RIGHT) engine_button_b();
+            if (e.button.button == SDL_BUTTON_LEFT) session_button_a(run.pointer_x, run.pointer_y);
+            if (e.button.button == SDL_BUTTON_RIGHT) session_button_b();
             break;
         case SDL_DROPFILE:
             handle_drop_event(run, e.drop.file, options);
             break;
-        default:
-            handle_pad_action(
-                run, gamepad_event(run.pad, e, play_clock(run), &run.pointer_x, &run.pointer_y),
-                options);
+        default: {
+            const int32_t x = run.pointer_x, y = run.pointer_y;
+            const PadAction action =
+                gamepad_event(run.pad, e, play_clock(run), &run.pointer_x, &run.pointer_y);
+            if (comforts_paused()) {
+                run.pointer_x = x;  // paused, the game's pointer stays where it is
+                run.pointer_y = y;
+            } else if (run.pointer_x != x || run.pointer_y != y) {
+                session_pointer(run.pointer_x, run.pointer_y);
+            }
+            handle_pad_action(run, action, options);
             break;
+        }
     }
 }
 
@@ -256,17 +281,21 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
         const bool paused_before = comforts_paused();
         // After a sleep the engine first reads the clock, so that input meets the game as it
         // is now.
-        if (run.waited && !paused_before) engine_tick(play_clock(run));
+        if (run.waited && !paused_before) session_clock(play_clock(run));
         run.waited = false;
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            if (!comforts_event(e)) handle_event(run, e, frame.get(), options);
+            if (!ignored_in_replay(e) && !comforts_event(e))
+                handle_event(run, e, frame.get(), options);
         // Paused time never reaches the engine: its clock stands still and goes on from there.
         const bool paused = comforts_paused();
         const uint64_t elapsed = play_clock(run);
         if (!paused) {
-            engine_tick(elapsed);
-            gamepad_update(run.pad, elapsed, &run.pointer_x, &run.pointer_y);
+            session_clock(elapsed);
+            session_replay_pointer(&run.pointer_x, &run.pointer_y);
+            if (!session_replaying() &&
+                gamepad_update(run.pad, elapsed, &run.pointer_x, &run.pointer_y))
+                session_pointer(run.pointer_x, run.pointer_y);
         }
         if (options.autoplay && !paused && elapsed >= run.next_autoplay_ms &&
             engine.fade_phase == FADE_NONE) {
@@ -274,7 +303,7 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
             if (autoplay_pick_point(&x, &y)) {
                 run.pointer_x = x;
                 run.pointer_y = y;
-                engine_button_a(x, y);
+                session_button_a(x, y);
             }
             run.next_autoplay_ms = elapsed + static_cast<uint64_t>(std::rand() % 2000) + 1500;
         }
@@ -295,7 +324,7 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
                 if (!run.vsync) SDL_Delay(5);
             }
         }
-        if (!run.running) break;
+        if (!run.running || session_replay_done()) break;
         if (engine.quit_requested) continue;
         // A paused or hidden window waits for events (and the display's next change); a game
         // that runs waits for its next deadline.

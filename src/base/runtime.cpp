@@ -39,6 +39,16 @@ void set_reason(std::string* why, const char* format, ...) {
     *why = text;
 }
 
+void note_damage(std::string* damage, const char* format, ...) {
+    if (!damage || !damage->empty()) return;
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    *damage = text;
+}
+
 void* alloc_or_die(uint64_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) fatal_error("out of memory (%zu bytes)", static_cast<size_t>(size));

@@ -51,6 +51,11 @@ bool file_exists(const char* path);
 // 7") in *why when the caller asked for one (why is not null). Readers log nothing themselves.
 void set_reason(std::string* why, const char* format, ...) VORNEX_PRINTF(2, 3);
 
+// Keeps a note of damage a reader read around ("truncated (BODY ends at row 61 of 200)") in
+// *damage when the caller asked for one and nothing was noted before: the first note stays.
+// Noting damage never changes what a reader decodes.
+void note_damage(std::string* damage, const char* format, ...) VORNEX_PRINTF(2, 3);
+
 // Copies `src` into a fixed-size text, cutting it to N - 1 characters; always terminated.
 template <size_t N>
 void text_copy(char (&dst)[N], std::string_view src) {

@@ -79,9 +79,11 @@ void apply_palette_chunk(uint32_t* palette, ByteCursor cmap) {
 }
 
 // Fills `row` (row_bytes bytes) from ByteRun1 data. Stops early when the data is used up,
-// leaving the rest of the row as it was.
-void unpack_byterun1_row(ByteCursor* body, uint8_t* row, size_t row_bytes) {
+// leaving the rest of the row as it was. False when the data ran out before the row was
+// whole (a repeat run without its value byte counts as running out).
+bool unpack_byterun1_row(ByteCursor* body, uint8_t* row, size_t row_bytes) {
     size_t filled = 0;
+    bool whole = true;
     while (filled < row_bytes && !body->at_end()) {
         int n = static_cast<int8_t>(body->u8());
         if (n >= 0) {
@@ -92,17 +94,20 @@ void unpack_byterun1_row(ByteCursor* body, uint8_t* row, size_t row_bytes) {
             body->skip(count);  // bytes past the row end are read and dropped
         } else if (n != -128) {
             size_t count = static_cast<size_t>(1 - n);
+            whole = whole && !body->at_end();
             uint8_t value = body->u8();
             size_t take = std::min(count, row_bytes - filled);
             std::memset(row + filled, value, take);
             filled += take;
         }
     }
+    return whole && filled == row_bytes;
 }
 
 // Decodes one FORM as an ILBM into `pic`. False when BMHD or BODY is missing or the size or
 // plane count is out of range.
-bool decode_ilbm(const ByteCursor& file, const FormChunks& chunks, Picture* pic, std::string* why) {
+bool decode_ilbm(const ByteCursor& file, const FormChunks& chunks, Picture* pic, std::string* why,
+                 std::string* damage) {
     if (!chunks.bmhd.present) {
         set_reason(why, "no BMHD chunk of 20 bytes");
         return false;
@@ -167,11 +172,14 @@ bool decode_ilbm(const ByteCursor& file, const FormChunks& chunks, Picture* pic,
     int stored_planes = planes + (masking == 1 ? 1 : 0);
     for (size_t y = 0; y < height; ++y) {
         for (int p = 0; p < stored_planes; ++p) {
+            bool whole = true;
             if (compression == 1) {
-                unpack_byterun1_row(&body, row.data(), row_bytes);
+                whole = unpack_byterun1_row(&body, row.data(), row_bytes);
             } else {
+                whole = body.has(row_bytes);
                 body.bytes(row.data(), row_bytes);
             }
+            if (!whole) note_damage(damage, "truncated (BODY ends at row %zu of %d)", y, h);
             if (p < planes) {
                 std::memcpy(&pic->planes[0][(static_cast<size_t>(p) * height + y) * row_bytes],
                             row.data(), row_bytes);
@@ -183,7 +191,7 @@ bool decode_ilbm(const ByteCursor& file, const FormChunks& chunks, Picture* pic,
     return true;
 }
 
-bool decode_anim(const ByteCursor& file, Picture* pic, std::string* why) {
+bool decode_anim(const ByteCursor& file, Picture* pic, std::string* why, std::string* damage) {
     size_t end = file.size;
     if (end < 20) {
         set_reason(why, "ANIM shorter than 20 bytes");
@@ -207,7 +215,7 @@ bool decode_anim(const ByteCursor& file, Picture* pic, std::string* why) {
             FormChunks chunks;
             scan_chunks(file, static_cast<size_t>(chunk.start) + 12, form_end, true, &chunks);
             if (!have_first) {
-                if (!decode_ilbm(file, chunks, pic, why)) return false;
+                if (!decode_ilbm(file, chunks, pic, why, damage)) return false;
                 have_first = true;
             } else if (chunks.dlta.present) {
                 AnimFrame frame;
@@ -232,7 +240,7 @@ bool decode_anim(const ByteCursor& file, Picture* pic, std::string* why) {
     return true;
 }
 
-PicturePtr decode_file(FileBuffer data, uint64_t size, std::string* why) {
+PicturePtr decode_file(FileBuffer data, uint64_t size, std::string* why, std::string* damage) {
     ByteCursor whole(data.get(), static_cast<size_t>(size));
     if (size < 12 || !whole.tag_at(0, "FORM")) {
         set_reason(why, "not an IFF file");
@@ -248,39 +256,43 @@ PicturePtr decode_file(FileBuffer data, uint64_t size, std::string* why) {
     if (whole.tag_at(8, "ILBM")) {
         FormChunks chunks;
         scan_chunks(file, 12, end, false, &chunks);
-        if (!decode_ilbm(file, chunks, pic.get(), why)) return nullptr;
+        if (!decode_ilbm(file, chunks, pic.get(), why, damage)) return nullptr;
     } else if (whole.tag_at(8, "ANIM")) {
-        if (!decode_anim(file, pic.get(), why)) return nullptr;
+        if (!decode_anim(file, pic.get(), why, damage)) return nullptr;
     } else {
         set_reason(why, "IFF FORM of type '%s', not ILBM or ANIM", tag_text(whole.be32_at(8)).text);
         return nullptr;
     }
+    if (form_end > size)
+        note_damage(damage, "truncated (the file ends %llu bytes before its FORM does)",
+                    static_cast<unsigned long long>(form_end - size));
     return pic;
 }
 
 }  // namespace
 
-PicturePtr picture_load(const char* path, std::string* why) {
+PicturePtr picture_load(const char* path, std::string* why, std::string* damage) {
     uint64_t size = 0;
     FileBuffer data = load_whole_file(path, &size);
     if (!data) {
         set_reason(why, "cannot be read");
         return nullptr;
     }
-    return decode_file(std::move(data), size, why);
+    return decode_file(std::move(data), size, why, damage);
 }
 
-PicturePtr picture_load_bytes(const uint8_t* bytes, size_t size, std::string* why) {
+PicturePtr picture_load_bytes(const uint8_t* bytes, size_t size, std::string* why,
+                              std::string* damage) {
     FileBuffer data(static_cast<uint8_t*>(calloc_or_die(size + 16, 1)));
     if (size) std::memcpy(data.get(), bytes, size);
-    return decode_file(std::move(data), size, why);
+    return decode_file(std::move(data), size, why, damage);
 }
 
 void picture_free(PicturePtr& picture) {
     picture.reset();
 }
 
-void picture_apply_frame(Picture* pic, int32_t n) {
+void picture_apply_frame(Picture* pic, int32_t n, std::string* damage) {
     if (!pic || n < 0 || n >= pic->frame_count) return;
     const AnimFrame& frame = pic->frames[static_cast<size_t>(n)];
     ByteCursor whole(pic->file_data.get(), static_cast<size_t>(pic->file_size));
@@ -292,15 +304,21 @@ void picture_apply_frame(Picture* pic, int32_t n) {
         uint8_t* back = pic->planes[1 - pic->shown].data();
         int planes = std::min(pic->depth, 8);
         bool stopped = false;
+        bool cut = false;  // the data ended before the plane was whole
         for (int p = 0; p < planes && !stopped; ++p) {
             size_t start = delta.be32_at(4 * static_cast<size_t>(p));
+            if (start != 0 && start >= delta.size)
+                note_damage(damage, "damaged (delta frame %d of %d points past its data)", n + 1,
+                            pic->frame_count);
             if (start == 0 || start >= delta.size) continue;
             delta.seek(start);
             uint8_t* plane = back + static_cast<size_t>(p) * height * row_bytes;
-            for (size_t col = 0; col < row_bytes && !delta.at_end() && !stopped; ++col) {
+            size_t col = 0;
+            for (; col < row_bytes && !delta.at_end() && !stopped; ++col) {
                 unsigned ops = delta.u8();
                 size_t row = 0;
-                for (unsigned i = 0; i < ops && !delta.at_end(); ++i) {
+                unsigned i = 0;
+                for (; i < ops && !delta.at_end(); ++i) {
                     unsigned op = delta.u8();
                     if (op == 0) {
                         if (!delta.has(2)) {
@@ -316,14 +334,21 @@ void picture_apply_frame(Picture* pic, int32_t n) {
                         row += op;
                     } else {
                         size_t count = op & 0x7F;
-                        for (size_t k = 0; k < count && !delta.at_end(); ++k, ++row) {
+                        size_t k = 0;
+                        for (; k < count && !delta.at_end(); ++k, ++row) {
                             uint8_t value = delta.u8();
                             if (row < height) plane[row * row_bytes + col] = value;
                         }
+                        cut = cut || k < count;
                     }
                 }
+                cut = cut || i < ops;
             }
+            cut = cut || col < row_bytes;
         }
+        if (cut)
+            note_damage(damage, "truncated (delta frame %d of %d ends early)", n + 1,
+                        pic->frame_count);
     }
 
     if (frame.has_frame_palette && frame.frame_palette_length >= 3) {

@@ -63,18 +63,23 @@ struct Picture {
 using PicturePtr = std::unique_ptr<Picture>;
 
 // Reads an ILBM or ANIM file. None when it cannot be read or decoded; nothing is logged, and
-// *why (when given) gets the reason.
-PicturePtr picture_load(const char* path, std::string* why = nullptr);
+// *why (when given) gets the reason. *damage (when given) gets a note of damage the decoder
+// read around (a BODY that ends early, a file shorter than its FORM); the picture is the same
+// whether or not a note is asked for.
+PicturePtr picture_load(const char* path, std::string* why = nullptr,
+                        std::string* damage = nullptr);
 
 // Decodes an ILBM or ANIM file held in memory (the bytes are copied).
-PicturePtr picture_load_bytes(const uint8_t* data, size_t size, std::string* why = nullptr);
+PicturePtr picture_load_bytes(const uint8_t* data, size_t size, std::string* why = nullptr,
+                              std::string* damage = nullptr);
 
 // Releases the picture and everything it owns; none is ignored.
 void picture_free(PicturePtr& picture);
 
 // Decodes delta frame n into the back plane set and takes its palette. n outside
-// 0..frame_count - 1 does nothing.
-void picture_apply_frame(Picture* picture, int32_t n);
+// 0..frame_count - 1 does nothing. *damage (when given) gets a note when the frame's delta
+// data ends early or points past itself.
+void picture_apply_frame(Picture* picture, int32_t n, std::string* damage = nullptr);
 
 // Shows the other plane set.
 void picture_flip(Picture* picture);

@@ -94,7 +94,7 @@ std::unique_ptr<CdCue> read_cd_cue(const ByteCursor& data) {
 
 }  // namespace
 
-ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length, std::string* why) {
+ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length, std::string* why, std::string* damage) {
     ByteCursor whole(bytes, length);
     // The FORM size bounds the file; anything after it is not part of the shot.
     uint64_t form_end = uint64_t{whole.be32_at(4)} + 8;
@@ -115,6 +115,9 @@ ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length, std::string* why) {
     Chunk chunk;
     while (walk.next(chunk)) {
         const ByteCursor data = chunk_data(file, chunk);
+        if (chunk.length < chunk.declared)
+            note_damage(damage, "truncated (the '%s' chunk is cut short)",
+                        tag_text(chunk.tag).text);
         switch (chunk.tag) {
             case chunk_tag("GRPH"):
                 if (data.size >= GRPH_SIZE && !event) {
@@ -173,5 +176,8 @@ ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length, std::string* why) {
         set_reason(why, "DTV3 shot without %s chunk", have_graphics ? "an INPT" : "a GRPH");
         return nullptr;
     }
+    if (form_end > length)
+        note_damage(damage, "truncated (the file ends %llu bytes before its FORM does)",
+                    static_cast<unsigned long long>(form_end - length));
     return shot;
 }

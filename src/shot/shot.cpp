@@ -11,14 +11,14 @@ constexpr size_t VER2_HEADER_SIZE = 282;
 
 }  // namespace
 
-ShotPtr shot_parse(const uint8_t* bytes, size_t length, std::string* why) {
+ShotPtr shot_parse(const uint8_t* bytes, size_t length, std::string* why, std::string* damage) {
     ByteCursor file(bytes, length);
     if (length >= DTV3_MAGIC_SIZE && file.tag_at(0, "FORM") && file.tag_at(8, "DTV3")) {
-        return read_dtv3_shot(bytes, length, why);
+        return read_dtv3_shot(bytes, length, why, damage);
     }
     if (length >= VER2_HEADER_SIZE && file.tag_at(0, "VER2") && file.tag_at(4, "SHOT") &&
         file.tag_at(8, "SCNF")) {
-        return read_ver2_shot(bytes, length, why);
+        return read_ver2_shot(bytes, length, why, damage);
     }
     set_reason(why, "neither a DTV3 nor a VER2SHOT shot file");
     return nullptr;

@@ -126,15 +126,19 @@ ShotPtr shot_read(const char* name, std::string* resolved_path = nullptr,
                   std::string* why = nullptr);
 
 // Parses a shot file of either variant held in memory; nothing is logged. The shot's `name`
-// is left empty.
-ShotPtr shot_parse(const uint8_t* bytes, size_t length, std::string* why = nullptr);
+// is left empty. *damage (when given) gets a note of damage the reader read around (a chunk
+// or record cut short by the end of the file); the shot is the same either way.
+ShotPtr shot_parse(const uint8_t* bytes, size_t length, std::string* why = nullptr,
+                   std::string* damage = nullptr);
 
 // Releases a shot and everything it owns, leaving `shot` empty; an empty pointer is ignored.
 void shot_free(ShotPtr& shot);
 
 // Parses an IFF "DTV3" shot file. None when it has no usable GRPH or INPT chunk or is too
 // short.
-ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length, std::string* why = nullptr);
+ShotPtr read_dtv3_shot(const uint8_t* bytes, size_t length, std::string* why = nullptr,
+                       std::string* damage = nullptr);
 
 // Parses a "VER2SHOT" shot file; any file of at least 282 bytes gives a shot (shorter: none).
-ShotPtr read_ver2_shot(const uint8_t* bytes, size_t length, std::string* why = nullptr);
+ShotPtr read_ver2_shot(const uint8_t* bytes, size_t length, std::string* why = nullptr,
+                       std::string* damage = nullptr);

@@ -106,7 +106,7 @@ void read_animation(const ByteCursor& data, Shot& shot) {
 
 }  // namespace
 
-ShotPtr read_ver2_shot(const uint8_t* bytes, size_t length, std::string* why) {
+ShotPtr read_ver2_shot(const uint8_t* bytes, size_t length, std::string* why, std::string* damage) {
     if (length < HEADER_SIZE) {
         set_reason(why, "VER2SHOT shot shorter than its %zu-byte header", HEADER_SIZE);
         return nullptr;
@@ -128,6 +128,9 @@ ShotPtr read_ver2_shot(const uint8_t* bytes, size_t length, std::string* why) {
     Chunk record;
     while (walk.next(record)) {
         const ByteCursor data = chunk_data(file, record);
+        if (record.length < record.declared)
+            note_damage(damage, "truncated (the '%s' record is cut short)",
+                        tag_text(record.tag).text);
         switch (record.tag) {
             case chunk_tag("CDTV"):
                 if (data.size >= CDTV_SIZE) shot->cd_cue = read_cd_cue(data);

@@ -31,17 +31,6 @@ void start_sound(const AudioCue& cue) {
     mixer_play(MIXER_SOUND, std::move(playlist));
 }
 
-// A music file, looked up as "kesp/NAME", then as NAME.
-const char* find_music_file(const char* name) {
-    char candidate[600];
-    std::snprintf(candidate, sizeof candidate, "kesp/%s", name);
-    char normalized[512];
-    normalize_rel_path(candidate, normalized);
-    if (const char* path = name_map_find(file_index.by_path, normalized)) return path;
-    normalize_rel_path(name, normalized);
-    return name_map_find(file_index.by_path, normalized);
-}
-
 void start_music(const AudioCue& cue) {
     if (cd_audio.cd_available) mixer_stop(MIXER_CD);
     mixer_stop(MIXER_MUSIC);
@@ -56,7 +45,7 @@ void start_music(const AudioCue& cue) {
         return;
     }
     const char* file = sub + 1;
-    const char* path = find_music_file(file);
+    const char* path = music_file_find(file);
     Playlist playlist;
     if (path) playlist = voc_load(path);
     if (playlist.empty()) {
@@ -71,7 +60,7 @@ void start_music(const AudioCue& cue) {
 void start_music_file(const AudioCue& cue) {
     mixer_stop(MIXER_MUSIC);
     std::unique_ptr<SoundStream> module;
-    if (const char* path = find_music_file(cue.name)) {
+    if (const char* path = music_file_find(cue.name)) {
         uint64_t size = 0;
         if (FileBuffer data = load_whole_file(path, &size))
             module = module_open(data.get(), static_cast<size_t>(size));
@@ -86,6 +75,16 @@ void start_music_file(const AudioCue& cue) {
 }
 
 }  // namespace
+
+const char* music_file_find(const char* name) {
+    char candidate[600];
+    std::snprintf(candidate, sizeof candidate, "kesp/%s", name);
+    char normalized[512];
+    normalize_rel_path(candidate, normalized);
+    if (const char* path = name_map_find(file_index.by_path, normalized)) return path;
+    normalize_rel_path(name, normalized);
+    return name_map_find(file_index.by_path, normalized);
+}
 
 void audio_cue_start(const AudioCue* cue) {
     if (!cue) return;

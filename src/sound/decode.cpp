@@ -325,7 +325,7 @@ void dc_block(int16_t* samples, int64_t count, int32_t rate) {
     }
 }
 
-Playlist voc_load(const char* path, std::string* why) {
+Playlist voc_load(const char* path, std::string* why, std::string* damage) {
     uint64_t size = 0;
     FileBuffer file = load_whole_file(path, &size);
     if (!file) {
@@ -339,14 +339,18 @@ Playlist voc_load(const char* path, std::string* why) {
     }
     VocState st;
     Chunk block;
-    for (auto walk = walk_chunks(in, ChunkStyle::voc, in.le16_at(20), in.size); walk.next(block);)
+    for (auto walk = walk_chunks(in, ChunkStyle::voc, in.le16_at(20), in.size); walk.next(block);) {
+        if (block.length < block.declared)
+            note_damage(damage, "truncated (a block of type %u is cut short)", block.tag);
         if (block.tag <= 9) voc_block(st, static_cast<uint8_t>(block.tag), chunk_data(in, block));
+    }
     finish_segment(st);
     if (st.playlist.empty()) set_reason(why, "no sound data");
     return std::move(st.playlist);
 }
 
-std::optional<SoundSegment> sample_file_load(const char* path, int32_t repeat, std::string* why) {
+std::optional<SoundSegment> sample_file_load(const char* path, int32_t repeat, std::string* why,
+                                             std::string* damage) {
     uint64_t file_size = 0;
     FileBuffer file = load_whole_file(path, &file_size);
     if (!file) {
@@ -380,12 +384,19 @@ std::optional<SoundSegment> sample_file_load(const char* path, int32_t repeat, s
             } else if (chunk.tag == chunk_tag("BODY")) {
                 body = data;
                 have_body = true;
+                if (chunk.length < chunk.declared)
+                    note_damage(damage, "truncated (BODY holds %llu of %llu samples)",
+                                static_cast<unsigned long long>(chunk.length),
+                                static_cast<unsigned long long>(chunk.declared));
             }
         }
     } else {
         // The count field is unsigned: a huge value is cut to the file, never negative.
         size_t count = in.be32_at(0);
-        if (count > in.size - 6) count = in.size - 6;
+        if (count > in.size - 6) {
+            note_damage(damage, "truncated (%zu of %zu samples)", in.size - 6, count);
+            count = in.size - 6;
+        }
         const uint32_t field = in.be16_at(4);
         rate = field < 100 ? field * 1000 : field;
         body = in.window(6, count);

@@ -23,8 +23,9 @@ constexpr int32_t VOC_PACK_ADPCM2 = 3;
 
 // Decodes a Creative Voice File into a playlist of mono segments, each filtered by dc_block.
 // Empty when the file cannot be read, is refused or holds no samples; *why (when given) then
-// gets the reason.
-Playlist voc_load(const char* path, std::string* why = nullptr);
+// gets the reason. *damage (when given) gets a note when a block is cut short by the end of
+// the file; the playlist is the same either way.
+Playlist voc_load(const char* path, std::string* why = nullptr, std::string* damage = nullptr);
 
 // Appends the samples of `size` data bytes: 16-bit little-endian when `is16` is set, else
 // unsigned 8-bit (packing 0) or Creative ADPCM.
@@ -36,5 +37,7 @@ void dc_block(int16_t* samples, int64_t count, int32_t rate);
 
 // Decodes an IFF 8SVX file or a plain sample file into one mono segment with `repeat`. None
 // when it cannot be read or has no samples or rate; *why (when given) then gets the reason.
+// *damage (when given) gets a note when the samples are cut short by the end of the file.
 std::optional<SoundSegment> sample_file_load(const char* path, int32_t repeat,
-                                             std::string* why = nullptr);
+                                             std::string* why = nullptr,
+                                             std::string* damage = nullptr);

@@ -157,6 +157,15 @@ TEST(CommandLine, OptionsAcceptedAndTheirEffects) {
              o.seed_given = true;
              o.autoplay = true;
          }},
+        // The disc tools and session files.
+        {{"--check", "--json"},
+         [](Options& o) {
+             o.check = true;
+             o.json = true;
+         }},
+        {{"--graph", "shots.dot"}, [](Options& o) { o.graph_file = "shots.dot"; }},
+        {{"--record", "a.replay"}, [](Options& o) { o.record_file = "a.replay"; }},
+        {{"--replay", "-"}, [](Options& o) { o.replay_file = "-"; }},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -183,6 +192,8 @@ TEST(CommandLine, UnknownOptionsHelpAndTheConversionTool) {
     const Case cases[] = {
         {{"--cd"}, CommandLine::exit_failed, "unknown option: --cd\n", true},
         {{"--trace", "--seed"}, CommandLine::exit_failed, "unknown option: --seed\n", true},
+        {{"--replay"}, CommandLine::exit_failed, "unknown option: --replay\n", true},
+        {{"--check", "--graph"}, CommandLine::exit_failed, "unknown option: --graph\n", true},
         {{"stray/path"}, CommandLine::exit_failed, "unknown option: stray/path\n", true},
         {{"--Trace"}, CommandLine::exit_failed, "unknown option: --Trace\n", true},
         {{"-"}, CommandLine::exit_failed, "unknown option: -\n", true},

@@ -363,8 +363,8 @@ TEST(PictureLoad, BodyRoundTripsThroughEveryLayout) {
 }
 
 TEST(PictureLoad, ShortOrDamagedBodies) {
-    // 16 pixels wide: 2-byte plane rows. Each case gives the BODY data and the bytes of plane
-    // set 0 that result.
+    // 16 pixels wide: 2-byte plane rows. Each case gives the BODY data, the bytes of plane
+    // set 0 that result and the note of damage the decoder keeps.
     struct Case {
         const char* name;
         int width, height, depth;
@@ -372,9 +372,18 @@ TEST(PictureLoad, ShortOrDamagedBodies) {
         uint8_t masking;
         Bytes body;
         Bytes planes;
+        const char* damage = "";
     };
     const Case cases[] = {
-        {"plain rows past the end read 0", 16, 3, 1, 0, 0, {1, 2, 3}, {1, 2, 3, 0, 0, 0}},
+        {"plain rows past the end read 0",
+         16,
+         3,
+         1,
+         0,
+         0,
+         {1, 2, 3},
+         {1, 2, 3, 0, 0, 0},
+         "truncated (BODY ends at row 1 of 3)"},
         {"ByteRun1 short row repeats the row before it",
          16,
          3,
@@ -382,7 +391,8 @@ TEST(PictureLoad, ShortOrDamagedBodies) {
          1,
          0,
          {0x01, 0xAA, 0xBB, 0x01, 0xCC},
-         {0xAA, 0xBB, 0xCC, 0xBB, 0xCC, 0xBB}},
+         {0xAA, 0xBB, 0xCC, 0xBB, 0xCC, 0xBB},
+         "truncated (BODY ends at row 1 of 3)"},
         {"ByteRun1 short first row is zero-filled",
          32,
          2,
@@ -390,8 +400,17 @@ TEST(PictureLoad, ShortOrDamagedBodies) {
          1,
          0,
          {0x01, 0x11, 0x22},
-         {0x11, 0x22, 0, 0, 0x11, 0x22, 0, 0}},
-        {"ByteRun1 empty BODY gives zeros", 16, 2, 2, 1, 0, {}, {0, 0, 0, 0, 0, 0, 0, 0}},
+         {0x11, 0x22, 0, 0, 0x11, 0x22, 0, 0},
+         "truncated (BODY ends at row 0 of 2)"},
+        {"ByteRun1 empty BODY gives zeros",
+         16,
+         2,
+         2,
+         1,
+         0,
+         {},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         "truncated (BODY ends at row 0 of 2)"},
         {"ByteRun1 previous row is the previous plane's",
          16,
          2,
@@ -401,7 +420,8 @@ TEST(PictureLoad, ShortOrDamagedBodies) {
          {0x01, 1, 2, 0x01, 3, 4, 0x01, 5},
          // plane 0 rows then plane 1 rows: row 1 of plane 0 is cut after one byte and keeps
          // the byte of plane 1's row 0; row 1 of plane 1 repeats that.
-         {1, 2, 5, 4, 3, 4, 5, 4}},
+         {1, 2, 5, 4, 3, 4, 5, 4},
+         "truncated (BODY ends at row 1 of 2)"},
         {"repeat run without its value writes 0",
          16,
          2,
@@ -409,7 +429,8 @@ TEST(PictureLoad, ShortOrDamagedBodies) {
          1,
          0,
          {0x01, 0x7F, 0x7F, 0x00, 0x11, 0xFF},
-         {0x7F, 0x7F, 0x11, 0x00}},
+         {0x7F, 0x7F, 0x11, 0x00},
+         "truncated (BODY ends at row 1 of 2)"},
         {"literal past the row end is dropped",
          16,
          2,
@@ -440,13 +461,59 @@ TEST(PictureLoad, ShortOrDamagedBodies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PicturePtr pic =
-            load(ilbm({bmhd_chunk(c.width, c.height, c.depth, c.masking, c.compression),
-                       iff_chunk("BODY", c.body)}));
+        const Bytes file = ilbm({bmhd_chunk(c.width, c.height, c.depth, c.masking, c.compression),
+                                 iff_chunk("BODY", c.body)});
+        std::string damage;
+        PicturePtr pic = picture_load_bytes(file.data(), file.size(), nullptr, &damage);
         ASSERT_NE(pic, nullptr);
         EXPECT_EQ(pic->planes[0], c.planes);
         EXPECT_EQ(pic->planes[1], c.planes);
+        EXPECT_EQ(damage, c.damage);
     }
+}
+
+TEST(PictureLoad, AFileShorterThanItsFormIsNoted) {
+    IlbmContent content;
+    content.image = IndexedImage(320, 200, 3);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            content.image.set(x, y, static_cast<uint8_t>((x * 7 + y * 3) % 32));
+    content.depth = 5;
+    const Bytes whole = ilbm_file(content);
+    std::string damage;
+    PicturePtr intact = picture_load_bytes(whole.data(), whole.size(), nullptr, &damage);
+    ASSERT_NE(intact, nullptr);
+    EXPECT_EQ(damage, "");
+
+    // Cut in the BODY: the row where the data ends is named, and the rows before it are
+    // those of the whole picture.
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 3 / 10));
+    PicturePtr part = picture_load_bytes(cut.data(), cut.size(), nullptr, &damage);
+    ASSERT_NE(part, nullptr);
+    const size_t row = std::stoul(damage.substr(damage.find("row ") + 4));
+    EXPECT_EQ(damage, "truncated (BODY ends at row " + std::to_string(row) + " of 200)");
+    EXPECT_GT(row, 0u);
+    const size_t row_bytes = static_cast<size_t>(intact->row_bytes);
+    for (int p = 0; p < 5; ++p) {
+        const size_t start = static_cast<size_t>(p) * 200 * row_bytes;
+        EXPECT_TRUE(std::equal(part->planes[0].begin() + static_cast<long>(start),
+                               part->planes[0].begin() + static_cast<long>(start + row * row_bytes),
+                               intact->planes[0].begin() + static_cast<long>(start)))
+            << "plane " << p;
+    }
+
+    // A FORM that claims more than the file holds, every chunk whole.
+    Bytes claims_more = whole;
+    const uint32_t form =
+        (uint32_t{whole[4]} << 24 | uint32_t{whole[5]} << 16 | uint32_t{whole[6]} << 8 | whole[7]) +
+        10;
+    for (int k = 0; k < 4; ++k)
+        claims_more[4 + k] = static_cast<uint8_t>(form >> (24 - 8 * k));
+    damage.clear();
+    PicturePtr same = picture_load_bytes(claims_more.data(), claims_more.size(), nullptr, &damage);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(damage, "truncated (the file ends 10 bytes before its FORM does)");
+    EXPECT_EQ(same->planes[0], intact->planes[0]);
 }
 
 // An ANIM of `frames` images (8 planes) built by the writer.
@@ -622,12 +689,15 @@ Bytes short_dlta() {
 
 TEST(AnimApply, DamagedDeltas) {
     const Bytes short_delta = short_dlta();
-    // Plane bytes after applying: plane 0 rows 0..3 then plane 1 rows 0..3, 2 bytes each.
+    // Plane bytes after applying: plane 0 rows 0..3 then plane 1 rows 0..3, 2 bytes each; and
+    // the note of damage kept while applying.
     struct Case {
         const char* name;
         Bytes delta;
         Bytes planes;
+        const char* damage = "";
     };
+    const char* const ends_early = "truncated (delta frame 1 of 1 ends early)";
     const Case cases[] = {
         {"skip, unique and same runs",
          dlta({64, 0}, {2, 1, 0x82, 0xA1, 0xA2, 1, 0, 4, 0x55}),
@@ -640,24 +710,29 @@ TEST(AnimApply, DamagedDeltas) {
          {0, 0x44, 0, 0x44, 0, 0x44, 1, 0x44, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"pointer at or past the end leaves the plane",
          dlta({64, 67}, {1, 0x81, 0x33}),
-         {0x33, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {0x33, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "damaged (delta frame 1 of 1 points past its data)"},
         {"unique run cut by the end of the data",
          dlta({64}, {1, 0x84, 0x10, 0x20}),
-         {0x10, 0, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {0x10, 0, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         ends_early},
         {"cut same-run ends the frame, later planes included",
          // Plane 1's ops lie first in the data; plane 0's end in a same-run without value.
          dlta({70, 64}, {1, 0x81, 0x99, 1, 0x81, 0x99, 1, 0x81, 0x66, 2, 0, 3}),
-         {0x66, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {0x66, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         ends_early},
         {"same-run with its value ends the data normally",
          dlta({64}, {1, 0, 2, 0xAB}),
-         {0xAB, 0, 0xAB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {0xAB, 0, 0xAB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         ends_early},  // column 1 is missing
         {"63 bytes change nothing", short_delta, Bytes(16, 0)},
         {"op count 0 leaves a column",
          dlta({64}, {0, 1, 0x81, 0x5A}),
          {0, 0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"unique run of 0 bytes (0x80) copies nothing and skips no row",
          dlta({64}, {2, 0x80, 0, 2, 0x5A}),
-         {0x5A, 0, 0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {0x5A, 0, 0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         ends_early},  // column 1 is missing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -665,9 +740,11 @@ TEST(AnimApply, DamagedDeltas) {
         ASSERT_NE(pic, nullptr);
         ASSERT_EQ(pic->frame_count, 1);
         Bytes shown_before = pic->planes[0];
-        picture_apply_frame(pic.get(), 0);
+        std::string damage;
+        picture_apply_frame(pic.get(), 0, &damage);
         EXPECT_EQ(pic->planes[1], c.planes);
         EXPECT_EQ(pic->planes[0], shown_before);  // the shown set is never touched
+        EXPECT_EQ(damage, c.damage);
     }
 }
 

@@ -158,3 +158,54 @@ TEST_F(ShotRead, FreeReleasesAndAcceptsNone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShotParse, DamageReadAroundIsNotedAndChangesNothing) {
+    DraftShot draft;
+    draft.graphics.picture = "ROOM.ANM";
+    draft.events = {hotspot(0, 0, 10, 10, {go_to("HALL"), go_to("YARD")})};
+    const Bytes dtv3 = dtv3_shot(draft);
+    Ver2Draft ver2;
+    ver2.header.picture = "HALL.PIC";
+    ver2.back = {"ROOM", "YARD"};
+    const Bytes v2 = ver2_shot(ver2);
+    // The whole DTV3 file less its "EOF " chunk and the last 10 bytes of the last AVNE.
+    const Bytes dtv3_cut(dtv3.begin(), dtv3.end() - 8 - 10);
+    Bytes dtv3_longer_form = dtv3;
+    const uint32_t form_size = static_cast<uint32_t>(dtv3.size() - 8 + 20);
+    for (int i = 0; i < 4; ++i)
+        dtv3_longer_form[4 + i] = static_cast<uint8_t>(form_size >> (24 - 8 * i));
+    const Bytes v2_cut(v2.begin(), v2.end() - 8 - 5);  // into the second BACK record
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* damage;
+    };
+    const Case cases[] = {
+        {"whole DTV3", dtv3, ""},
+        {"whole VER2SHOT", v2, ""},
+        {"DTV3 cut in an avenue", dtv3_cut, "truncated (the 'AVNE' chunk is cut short)"},
+        {"DTV3 longer FORM", dtv3_longer_form,
+         "truncated (the file ends 20 bytes before its FORM does)"},
+        {"VER2SHOT cut in a record", v2_cut, "truncated (the 'BACK' record is cut short)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damage;
+        ShotPtr noted = shot_parse(c.file.data(), c.file.size(), nullptr, &damage);
+        ShotPtr plain = shot_parse(c.file.data(), c.file.size());
+        ASSERT_NE(noted, nullptr);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(damage, c.damage);
+        ASSERT_EQ(noted->events.size(), plain->events.size());
+        for (size_t e = 0; e < noted->events.size(); ++e) {
+            ASSERT_EQ(noted->events[e].avenues.size(), plain->events[e].avenues.size());
+            for (size_t a = 0; a < noted->events[e].avenues.size(); ++a)
+                EXPECT_STREQ(noted->events[e].avenues[a].target,
+                             plain->events[e].avenues[a].target);
+        }
+    }
+}
+
+}  // namespace

@@ -382,4 +382,30 @@ TEST_F(CdTest, ShortFilesAndDamagedPositions) {
     }
 }
 
+TEST_F(CdTest, TrackLengthsInCdFrames) {
+    TempDir dir;
+    BinImage disc = example_disc(10);
+    ASSERT_TRUE(write_file(dir / "disc.bin", disc.image));
+    Bytes short_image = cd_audio_data(10);
+    short_image.resize(short_image.size() + CD_FRAME_BYTES / 2);
+    ASSERT_TRUE(write_file(dir / "short.bin", short_image));
+    ASSERT_TRUE(write_file(dir / "t.wav", wave_file(2, 44100, 16, cd_audio_data(3))));
+    // Tracks 1 (data) to 3 of the example disc, 4 and 5 in the short file (5 starts past its end),
+    // 6 in a WAVE file, 7 in a file that is not there.
+    ASSERT_TRUE(write_text_file(dir / "all.cue", disc.sheet +
+                                                     "FILE \"short.bin\" BINARY\n"
+                                                     "TRACK 04 AUDIO\nINDEX 01 00:00:02\n"
+                                                     "TRACK 05 AUDIO\nINDEX 01 10:00:00\n"
+                                                     "FILE \"t.wav\" WAVE\n"
+                                                     "TRACK 06 AUDIO\nINDEX 01 00:00:00\n"
+                                                     "FILE \"gone.bin\" BINARY\n"
+                                                     "TRACK 07 AUDIO\nINDEX 01 00:00:00\n"));
+    load(dir / "all.cue", "");
+    const int64_t expected[] = {-1, -1, 15600, 10, 8, 0, 3, -1, -1};  // track 1 holds data
+    for (int32_t track = 0; track <= 8; ++track)
+        EXPECT_EQ(cd_track_length(track), expected[track]) << "track " << track;
+    EXPECT_EQ(cd_track_length(100), -1);
+    EXPECT_EQ(cd_track_length(-1), -1);
+}
+
 }  // namespace

@@ -569,3 +569,53 @@ TEST(IndependentDecoders, SampleFilesMatchFfmpegAndSox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundDamage, CutFilesAreNotedAndDecodeAsBefore) {
+    Bytes pcm;
+    for (int i = 0; i < 100; ++i)
+        pcm.push_back(static_cast<uint8_t>(i * 5));
+    const Bytes voc = VocWriter().sound(voc_time_constant(8000), 0, pcm).bytes();  // no end block
+    const Bytes svx = svx_file(8000, 65536, pcm);
+    struct Case {
+        const char* name;
+        bool is_voc;
+        Bytes file;
+        const char* damage;
+    };
+    const Case cases[] = {
+        {"whole Creative Voice File", true, voc, ""},
+        {"Creative Voice File cut in a block", true, Bytes(voc.begin(), voc.end() - 10),
+         "truncated (a block of type 1 is cut short)"},
+        {"whole 8SVX", false, svx, ""},
+        {"8SVX cut in its BODY", false, Bytes(svx.begin(), svx.end() - 10),
+         "truncated (BODY holds 90 of 100 samples)"},
+        {"whole plain sample file", false, plain_sample_file(100, 8, pcm), ""},
+        {"plain sample file with fewer samples than it counts", false,
+         plain_sample_file(100, 8, Bytes(pcm.begin(), pcm.begin() + 90)),
+         "truncated (90 of 100 samples)"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "sound";
+        ASSERT_TRUE(write_file(path, c.file));
+        std::string damage;
+        if (c.is_voc) {
+            const Playlist noted = voc_load(path.c_str(), nullptr, &damage);
+            const Playlist plain = voc_load(path.c_str());
+            ASSERT_EQ(noted.size(), 1u);
+            ASSERT_EQ(plain.size(), 1u);
+            EXPECT_EQ(noted[0].samples, plain[0].samples);
+        } else {
+            const auto noted = sample_file_load(path.c_str(), 1, nullptr, &damage);
+            const auto plain = sample_file_load(path.c_str(), 1);
+            ASSERT_TRUE(noted && plain);
+            EXPECT_EQ(noted->samples, plain->samples);
+        }
+        EXPECT_EQ(damage, c.damage);
+    }
+}
+
+}  // namespace

@@ -1,14 +1,18 @@
 // Writes a game whose start shot shows one picture of 256 colours (ByteRun1, a photograph-like
 // mix of smooth and noisy areas; 320 × 200 unless a size is given) and nothing else, for
-// comparing the player's picture decoding with other decoders; or, with "anim", a start shot
-// that loops an animation of 320 × 200 at 12 frames per second, each frame unlike the last.
+// comparing the player's picture decoding with other decoders; with "anim", a start shot that
+// loops an animation of 320 × 200 at 12 frames per second, each frame unlike the last; or, with
+// --shots, the generated game of that many shots (pictures, animations, overlays, sounds,
+// music), for the checker.
 // Usage: benchgame DIR [WIDTH HEIGHT]
 //        benchgame DIR anim
+//        benchgame --shots N DIR
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "author/files.h"
+#include "author/generated_game.h"
 #include "author/ilbm.h"
 #include "author/shot.h"
 
@@ -49,8 +53,25 @@ int write_anim_game(const std::string& dir) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[2]) == "anim") return write_anim_game(argv[1]);
+    if (argc == 4 && std::string(argv[1]) == "--shots") {
+        const int shots = std::atoi(argv[2]);
+        if (shots < 1 || shots > 100000) {
+            std::fprintf(stderr, "benchgame: the number of shots must be 1 to 100000\n");
+            return 1;
+        }
+        write_generated_game(argv[3], shots, 20261213);
+        // The writer does not report failures: the last files it writes must be there.
+        const std::string dir = argv[3];
+        if (read_file(dir + "/STARTSHOT").empty() || read_file(dir + "/KESP/FILES.MAP").empty()) {
+            std::fprintf(stderr, "benchgame: cannot write %s\n", argv[3]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: benchgame DIR [WIDTH HEIGHT] | benchgame DIR anim\n");
+        std::fprintf(stderr,
+                     "usage: benchgame DIR [WIDTH HEIGHT] | benchgame DIR anim | "
+                     "benchgame --shots N DIR\n");
         return 1;
     }
     const std::string dir = argv[1];
