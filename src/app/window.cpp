@@ -8,6 +8,7 @@
 
 #include "app/drop.h"
 #include "app/gamepad.h"
+#include "app/host.h"
 #include "app/hotspot_aid.h"
 #include "app/png.h"
 #include "app/present.h"
@@ -87,10 +88,7 @@ void wait_for_work(WindowRun& run, const Options& options) {
     uint64_t due = engine_next_due_ms();
     if (options.autoplay) due = std::min(due, run.next_autoplay_ms);
     due = std::min(due, gamepad_next_due_ms(run.pad, now));
-    if (due <= now) return;
-    const uint64_t wait = std::min<uint64_t>(due - now, INT32_MAX);
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
-    run.waited = true;
+    run.waited = host_wait(now, due);
 }
 
 void toggle_fullscreen(SDL_Window* window) {
@@ -278,7 +276,7 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
             SDL_RenderClear(run.renderer);
             presenter_copy(run.presenter);
             SDL_RenderPresent(run.renderer);
-            if (!run.vsync) SDL_Delay(5);
+            host_presented(run.vsync, frame->pixels, elapsed);
         }
         if (!run.running) break;
         if (!engine.quit_requested) wait_for_work(run, options);
