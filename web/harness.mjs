@@ -1,10 +1,12 @@
 // Drives a web build in Debian's Chromium (headless, through puppeteer-core) for
 // scripts/test-web: serves a site folder on 127.0.0.1, opens its page, collects what the page
 // writes to the console, and reads, clicks and feeds the page through its test hook
-// window.vornexTest, which the page offers:
+// window.vornexTest, which the page offers (web/page/page.js has the whole list):
 //   ready()          true once the first frame is on the canvas
 //   firstFrameMs()   performance.now() when the first frame was drawn (ms since navigation)
 //   pixels()         the canvas: { width, height, rgba } with rgba the RGBA rows in base64
+//   frame()          the game's frame on the canvas at 320 x 400, in the same form, with the
+//                    play clock at that moment (clockMs)
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -138,6 +140,23 @@ export async function openPage(browser, url, { width = 800, height = 600 } = {})
   return web;
 }
 
+// { width, height, rgba: Buffer, at(x, y) -> [r, g, b, a] } from the page's base64 form.
+function image(shot) {
+  const rgba = Buffer.from(shot.rgba, 'base64');
+  if (rgba.length !== shot.width * shot.height * 4) {
+    throw new Error(`${rgba.length} bytes of pixels for ${shot.width}x${shot.height}`);
+  }
+  return {
+    width: shot.width,
+    height: shot.height,
+    rgba,
+    at(x, y) {
+      const i = (y * shot.width + x) * 4;
+      return [rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]];
+    },
+  };
+}
+
 export class WebPage {
   constructor(page) {
     this.page = page;
@@ -202,20 +221,15 @@ export class WebPage {
 
   // The canvas through the page hook: { width, height, rgba: Buffer, at(x, y) -> [r, g, b, a] }.
   async pixels() {
-    const shot = await this.page.evaluate(() => window.vornexTest.pixels());
-    const rgba = Buffer.from(shot.rgba, 'base64');
-    if (rgba.length !== shot.width * shot.height * 4) {
-      throw new Error(`pixels(): ${rgba.length} bytes for ${shot.width}x${shot.height}`);
-    }
-    return {
-      width: shot.width,
-      height: shot.height,
-      rgba,
-      at(x, y) {
-        const i = (y * shot.width + x) * 4;
-        return [rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]];
-      },
-    };
+    return image(await this.page.evaluate(() => window.vornexTest.pixels()));
+  }
+
+  // The game's frame through the page hook, as pixels() gives the canvas, with clockMs: the
+  // play clock when it was read.
+  async frame() {
+    const shot = await this.page.evaluate(() => window.vornexTest.frame());
+    if (!shot) throw new Error('frame(): no frame presented yet');
+    return { ...image(shot), clockMs: shot.clockMs };
   }
 
   // Clicks the canvas `selector` at (x, y) in its own pixels, however CSS scales it.
