@@ -21,20 +21,33 @@ struct WebHost {
     uint32_t frames = 0;          // frames presented
     double wait_clock_ms = -1;    // the play clock when the loop last gave control back
     uint64_t wait_ticks = 0;      // SDL_GetTicks64 at that moment
-    // How late frames come after the deadline the loop waited for (an animation's next step),
-    // for the benchmarks.
-    double step_due_ms = -1;  // the deadline that ended the last wait, until a frame shows it
-    uint32_t steps = 0;       // frames presented after waiting for a deadline
-    double step_late_max_ms = 0;
+    // The loop's timing, for the benchmarks: the longest turn from waking to waiting again,
+    // and for every frame presented after the loop waited for a deadline (an animation's
+    // step) how long after the deadline it woke and how long the browser's frame before that
+    // had lasted.
+    double woke_ms = -1;  // performance.now() when the loop last woke
+    double turn_max_ms = 0;
+    double step_late_ms = -1;  // the last wait's, until a frame is presented
+    double step_gap_ms = 0;
+    std::vector<double> steps;  // late, gap; late, gap; ...
 };
+
+constexpr size_t MAX_STEPS = 1 << 14;
 
 WebHost web;
 
-// Gives control back to the browser until its next animation frame. The loop's whole call
-// chain is suspended meanwhile (Asyncify); the page's events and the audio callback run.
+// SDL never sleeps by itself (SDL_Delay, SDL_WaitEvent, and after each frame it draws): the
+// loop waits in host_wait. A sleep inside SDL would unwind the stack through its function
+// pointers, which Asyncify leaves uninstrumented (cmake/web.cmake).
+const bool sdl_never_sleeps = SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+
+// Gives control back to the browser until its next animation frame and returns
+// performance.now() then. The loop's whole call chain is suspended meanwhile (Asyncify); the
+// page's events and the audio callback run.
 // (No arrow functions in here: the preprocessor would split their "=>".)
-EM_ASYNC_JS(void, next_animation_frame, (), {
+EM_ASYNC_JS(double, next_animation_frame, (), {
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
+    return performance.now();
 });
 
 // Copies the per-user directory to the browser's storage (web/page/pre.js mounts it).
@@ -50,30 +63,40 @@ EM_JS(void, tell_page_ended, (int status), {
 }  // namespace
 
 bool host_wait(uint64_t now_ms, uint64_t due_ms) {
+    const double start = emscripten_get_now();
+    if (web.woke_ms >= 0) web.turn_max_ms = std::max(web.turn_max_ms, start - web.woke_ms);
     web.wait_clock_ms = static_cast<double>(now_ms);
     web.wait_ticks = SDL_GetTicks64();
-    const uint64_t wait = due_ms > now_ms ? due_ms - now_ms : 0;
+    // The deadline in performance.now() time. Read after the play clock, it is never early.
+    const double wait = due_ms > now_ms ? static_cast<double>(due_ms - now_ms) : 0;
+    const double deadline = start + wait;
     // At least one animation frame, then as many as it takes until an event is queued or the
-    // deadline has come.
+    // deadline has come: the frame composed next then shows at the first display frame after
+    // the deadline.
+    double previous = web.woke_ms >= 0 ? web.woke_ms : start;
+    double gap = 0;
     bool event = false;
     do {
-        next_animation_frame();
+        const double frame = next_animation_frame();
+        gap = frame - previous;
+        previous = frame;
         event = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    } while (!event && SDL_GetTicks64() - web.wait_ticks < wait);
-    web.step_due_ms = !event && wait > 0 ? static_cast<double>(due_ms) : -1;
+    } while (!event && previous < deadline);
+    web.woke_ms = previous;
+    web.step_late_ms = !event && wait > 0 ? previous - deadline : -1;
+    web.step_gap_ms = gap;
     return true;
 }
 
-void host_presented(bool, const uint32_t* pixels, uint64_t clock_ms) {
+void host_presented(bool, const uint32_t* pixels, uint64_t) {
     if (web.frames == 0) web.first_frame_ms = emscripten_get_now();
     ++web.frames;
     web.shown.assign(pixels, pixels + FRAME_PIXELS);
-    if (web.step_due_ms >= 0) {
-        ++web.steps;
-        web.step_late_max_ms =
-            std::max(web.step_late_max_ms, static_cast<double>(clock_ms) - web.step_due_ms);
-        web.step_due_ms = -1;
+    if (web.step_late_ms >= 0 && web.steps.size() < 2 * MAX_STEPS) {
+        web.steps.push_back(web.step_late_ms);
+        web.steps.push_back(web.step_gap_ms);
     }
+    web.step_late_ms = -1;
 }
 
 void host_user_files_written() {
@@ -121,20 +144,24 @@ EMSCRIPTEN_KEEPALIVE double vornex_web_first_frame_ms() {
     return web.first_frame_ms;
 }
 
-// Frames presented after the loop waited for a deadline, and the most the play clock had
-// passed that deadline when such a frame was composed; vornex_web_reset_steps starts counting
-// again.
+// The steps recorded since vornex_web_reset_steps: their count, and a pointer to that many
+// pairs of doubles (ms): how long after its deadline the loop woke, and how long the browser's
+// animation frame before had lasted. Then the longest turn of the loop in that time (ms).
 EMSCRIPTEN_KEEPALIVE uint32_t vornex_web_steps() {
-    return web.steps;
+    return static_cast<uint32_t>(web.steps.size() / 2);
 }
 
-EMSCRIPTEN_KEEPALIVE double vornex_web_step_late_max_ms() {
-    return web.step_late_max_ms;
+EMSCRIPTEN_KEEPALIVE const double* vornex_web_step_data() {
+    return web.steps.data();
+}
+
+EMSCRIPTEN_KEEPALIVE double vornex_web_turn_max_ms() {
+    return web.turn_max_ms;
 }
 
 EMSCRIPTEN_KEEPALIVE void vornex_web_reset_steps() {
-    web.steps = 0;
-    web.step_late_max_ms = 0;
+    web.steps.clear();
+    web.turn_max_ms = 0;
 }
 
 // The play clock now, while the loop waits (-1 before its first wait).

@@ -23,6 +23,7 @@ window.vornexAudio = (function () {
   let tell = () => {};
 
   function fill() {
+    if (!node || !output) return; // closed meanwhile
     const block = [];
     for (let c = 0; c < node.channels; c++) block.push(new Float32Array(node.frames));
     if (node.connected && node.onaudioprocess) {
@@ -38,29 +39,35 @@ window.vornexAudio = (function () {
   }
 
   async function start() {
-    if (context || !gesture || !node || !node.connected) return;
+    if (context || !gesture || !node || !node.connected || figures.state === 'failed') return;
+    let made = null;
     try {
-      context = new AudioContext({ sampleRate: RATE });
+      made = new AudioContext({ sampleRate: RATE });
+      context = made;
       figures.state = 'starting';
-      await context.audioWorklet.addModule('audio-worklet.js');
-      if (!node || !node.connected) return;
-      output = new AudioWorkletNode(context, 'vornex-output', {
+      await made.audioWorklet.addModule('audio-worklet.js');
+      if (context !== made) return; // SDL closed its device meanwhile
+      output = new AudioWorkletNode(made, 'vornex-output', {
         numberOfInputs: 0,
         outputChannelCount: [node.channels],
         processorOptions: { block: node.frames, ahead: AHEAD_BLOCKS * node.frames },
       });
       output.port.onmessage = fill;
-      output.connect(context.destination);
-      if (context.state !== 'running') await context.resume();
-      figures.state = context.state;
+      output.connect(made.destination);
+      if (made.state !== 'running') await made.resume();
+      figures.state = made.state;
     } catch (e) {
+      if (made && context !== made) return;
       figures.state = 'failed';
       tell(`audio: the browser plays no sound (${e.message || e})`);
     }
   }
 
   function stop() {
-    if (output) output.disconnect();
+    if (output) {
+      output.port.onmessage = null;
+      output.disconnect();
+    }
     if (context) context.close();
     output = null;
     context = null;

@@ -297,12 +297,17 @@
     lines: () => lines.slice(),
     // The sound: { state, blocks, peak } (web/page/audio.js).
     audio: () => window.vornexAudio.figures(),
-    // Frames shown after the game loop waited for a deadline (an animation's step), and the
-    // most the play clock had passed the deadline when one was composed; reset() starts again.
-    steps: () => ({
-      steps: Module._vornex_web_steps(),
-      lateMaxMs: Module._vornex_web_step_late_max_ms(),
-    }),
+    // The game loop's timing since resetSteps(): for every frame shown after the loop waited
+    // for a deadline (an animation's step), how long after the deadline it woke (lateMs) and
+    // how long the browser's animation frame before had lasted (gapMs); and the longest turn
+    // of the loop from waking to waiting again (turnMaxMs).
+    steps() {
+      const count = Module._vornex_web_steps();
+      const data = new Float64Array(Module.HEAPU8.buffer, Module._vornex_web_step_data(), 2 * count);
+      const steps = [];
+      for (let i = 0; i < count; i++) steps.push({ lateMs: data[2 * i], gapMs: data[2 * i + 1] });
+      return { steps, turnMaxMs: Module._vornex_web_turn_max_ms() };
+    },
     resetSteps: () => Module._vornex_web_reset_steps(),
     // A file of the in-memory file system in base64, or null.
     readFile(path) {

@@ -7,10 +7,6 @@
 var vornexUserRoot = '/libsdl';
 
 Module['preRun'] = [].concat(Module['preRun'] || [], function () {
-  // SDL never sleeps by itself: the window loop awaits animation frames (app/host_web.cpp),
-  // and a sleep inside SDL would busy-wait instead.
-  ENV['SDL_EMSCRIPTEN_ASYNCIFY'] = '0';
-
   FS.mkdir(vornexUserRoot);
   FS.mount(IDBFS, {}, vornexUserRoot);
   addRunDependency('vornex-user-files');
