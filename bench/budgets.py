@@ -238,10 +238,13 @@ def web_figures():
                               site, game, "3" if quick else "5"],
                              check=True, capture_output=True, text=True).stdout
     f = json.loads(out)
-    # Each load in a new browser: nothing comes from a cache.
+    # Each load in a new browser: nothing comes from a cache. The title is drawn once its
+    # fade-in is done (the fade takes under a second of the game's time).
     record("web: title drawn after page load, the slowest load", max(f["titleMs"]), "ms", 3000)
     results.append(("web: title drawn after page load, median", statistics.median(f["titleMs"]),
                     "ms", "(reported)", True))
+    results.append(("web: the title's first frame after page load, median",
+                    statistics.median(f["firstFrameMs"]), "ms", "(reported)", True))
     # The animated shot at 12 frames a second: every step is composed at the first animation
     # frame the browser gives after its deadline, and the loop never holds the browser up for a
     # display frame. Headless Chromium on a loaded machine now and then gives no animation

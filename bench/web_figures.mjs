@@ -3,8 +3,9 @@
 //   node bench/web_figures.mjs SITE ANIM_GAME [LOADS]
 // SITE is the built site, ANIM_GAME a game folder whose start shot loops an animation at 12
 // frames a second (benchgame DIR anim).
-//   titleMs        the time from navigation to the title's first frame, per load, each in a
-//                  new browser (nothing cached)
+//   titleMs        the time from navigation until the title's picture is complete (its
+//                  fade-in done), per load, each in a new browser (nothing cached)
+//   firstFrameMs   the same until its first frame (black, as the fade-in begins)
 //   frameMs        the display's frame interval (median of requestAnimationFrame's steps)
 //   seconds        how long the animation was watched
 //   presented      frames presented meanwhile
@@ -28,13 +29,17 @@ const loads = Number(loadsText || 3);
 const watchMs = 10000;
 
 const server = await serve(site);
-const figures = { titleMs: [], errors: [] };
+const figures = { titleMs: [], firstFrameMs: [], errors: [] };
 try {
   for (let i = 0; i < loads; i++) {
     const chromium = await launchBrowser();
     try {
       const page = await openPage(chromium.browser, server.url);
-      figures.titleMs.push((await page.firstFrame(30000)).pageMs);
+      figures.firstFrameMs.push((await page.firstFrame(30000)).pageMs);
+      // The title is still from the end of its fade-in on (well before 2.5 s of play): its
+      // last frame is the complete picture.
+      await page.waitFor('vornexTest.clockMs() >= 2500');
+      figures.titleMs.push(await page.page.evaluate(() => vornexTest.lastFrameMs()));
       figures.errors.push(...page.errors());
     } finally {
       await chromium.close();

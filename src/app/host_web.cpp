@@ -4,7 +4,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "app/host.h"
@@ -18,6 +17,7 @@ namespace {
 struct WebHost {
     std::vector<uint32_t> shown;  // the last frame presented
     double first_frame_ms = -1;   // performance.now() at the first present
+    double last_frame_ms = -1;    // and at the last
     uint32_t frames = 0;          // frames presented
     double wait_clock_ms = -1;    // the play clock when the loop last gave control back
     uint64_t wait_ticks = 0;      // SDL_GetTicks64 at that moment
@@ -89,7 +89,8 @@ bool host_wait(uint64_t now_ms, uint64_t due_ms) {
 }
 
 void host_presented(bool, const uint32_t* pixels, uint64_t) {
-    if (web.frames == 0) web.first_frame_ms = emscripten_get_now();
+    web.last_frame_ms = emscripten_get_now();
+    if (web.frames == 0) web.first_frame_ms = web.last_frame_ms;
     ++web.frames;
     web.shown.assign(pixels, pixels + FRAME_PIXELS);
     if (web.step_late_ms >= 0 && web.steps.size() < 2 * MAX_STEPS) {
@@ -140,8 +141,13 @@ EMSCRIPTEN_KEEPALIVE uint32_t vornex_web_frames() {
     return web.frames;
 }
 
+// performance.now() when the first and the last frame were presented (-1 before the first).
 EMSCRIPTEN_KEEPALIVE double vornex_web_first_frame_ms() {
     return web.first_frame_ms;
+}
+
+EMSCRIPTEN_KEEPALIVE double vornex_web_last_frame_ms() {
+    return web.last_frame_ms;
 }
 
 // The steps recorded since vornex_web_reset_steps: their count, and a pointer to that many

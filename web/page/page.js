@@ -108,8 +108,7 @@
       running = false;
       ended = true;
       endStatus = status;
-      picker.disabled = true;
-      openButton.setAttribute('aria-disabled', 'true');
+      openButton.disabled = true;
       againButton.hidden = false;
       say(status === 0 ? 'The game has ended.' : `vornex could not start: ${lines.at(-1) || ''}`);
     },
@@ -139,10 +138,9 @@
       if (!ended) requestAnimationFrame(watchStart);
       return;
     }
-    picker.disabled = false;
-    openButton.setAttribute('aria-disabled', 'false');
+    openButton.disabled = false;
     canvas.focus();
-    if (!heard) {
+    if (!heard && !Module.arguments.includes('--nosound')) {
       statusLine.dataset.hint = 'sound';
       say('Click the picture to play, with sound.');
     } else {
@@ -223,12 +221,15 @@
       }
       const refusal = lines.slice(seen).find(l => l.startsWith('drop: '));
       if (refusal) {
+        // Said with the folder's own name rather than where the page keeps its copy.
+        say(refusal.split(folder).join(name));
         removeTree(FS, root);
         return;
       }
     }
   }
 
+  openButton.addEventListener('click', () => picker.click());
   picker.addEventListener('change', async () => {
     const files = Array.from(picker.files);
     picker.value = ''; // the same folder may be chosen again
@@ -238,12 +239,12 @@
       return;
     }
     busy = true;
-    picker.disabled = true;
+    openButton.disabled = true;
     try {
       await openFolder(files);
     } finally {
       busy = false;
-      picker.disabled = !running;
+      openButton.disabled = !running;
       canvas.focus();
     }
   });
@@ -261,8 +262,9 @@
   window.vornexTest = {
     // True once the first frame is on the canvas.
     ready: () => frames() > 0,
-    // performance.now() when the first frame was presented.
+    // performance.now() when the first frame was presented, and the last.
     firstFrameMs: () => (frames() > 0 ? Module._vornex_web_first_frame_ms() : null),
+    lastFrameMs: () => (frames() > 0 ? Module._vornex_web_last_frame_ms() : null),
     running: () => running,
     // null while vornex runs; then main's exit status, or 'aborted'.
     ended: () => endStatus,

@@ -73,9 +73,14 @@ function canvasShows(canvas, frame) {
 test('the title shot: the frame equals the native headless screenshot at the same time, and the canvas shows it', async t => {
   const page = await open();
   const { pageMs } = await page.firstFrame();
-  t.diagnostic(`the title's first frame was drawn ${pageMs.toFixed(0)} ms after navigation`);
   await page.waitFor(`vornexTest.clockMs() >= ${TITLE_STILL_MS}`);
   const frame = await page.frame();
+  const drawnMs = await page.page.evaluate(() => vornexTest.lastFrameMs());
+  const site = fs.readdirSync(process.env.VORNEX_WEB_SITE)
+    .reduce((sum, f) => sum + fs.statSync(path.join(process.env.VORNEX_WEB_SITE, f)).size, 0);
+  t.diagnostic(`the title's first frame (black, as its fade-in begins) ${pageMs.toFixed(0)} ms ` +
+    `after navigation, its picture complete ${drawnMs.toFixed(0)} ms after; the site ` +
+    `${(site / 1e6).toFixed(2)} MB`);
   const canvas = await page.pixels();
   const runMs = Math.floor(frame.clockMs);
   const desktop = await native.headless(['--data', native.demoDisc, '--run-ms', String(runMs),
@@ -136,7 +141,9 @@ test('a game folder chosen with "Open your CD folder" plays from its start shot;
   await page.pickFolder('#open', path.join(games, 'voc'));
   const refusal = await page.waitForLine(/^drop: /, { after: seen });
   assert.match(refusal, /^drop: \/cd\d+\/voc holds no game \(no STARTSHOT or KESP\/FILES.MAP\)$/);
-  await page.waitFor(`document.getElementById('status').textContent.startsWith('drop: ')`);
+  // The status line names the folder, not the page's copy of it.
+  await page.waitFor(`document.getElementById('status').textContent ===
+    'drop: voc holds no game (no STARTSHOT or KESP/FILES.MAP)'`);
   assert.equal(await page.page.evaluate(() => vornexTest.dataDir()), picked);
   assert.deepEqual(page.errors(), []);
 });
