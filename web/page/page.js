@@ -64,7 +64,7 @@
   // The right button is the game's button B.
   canvas.addEventListener('contextmenu', e => e.preventDefault());
 
-  // Browsers let a page play sound only after a click or a key; SDL resumes its audio then.
+  // Browsers let a page play sound only after a click or a key; audio.js starts it then.
   function firstGesture() {
     if (heard) return;
     heard = true;
@@ -92,9 +92,10 @@
     return args;
   }
 
+  const args = options();
   const Module = {
     canvas,
-    arguments: options(),
+    arguments: args,
     print: onLine,
     printErr: onLine,
     setStatus(text) {
@@ -140,7 +141,7 @@
     }
     openButton.disabled = false;
     canvas.focus();
-    if (!heard && !Module.arguments.includes('--nosound')) {
+    if (!heard && !args.includes('--nosound')) {
       statusLine.dataset.hint = 'sound';
       say('Click the picture to play, with sound.');
     } else {
@@ -196,7 +197,7 @@
         say(`Copying “${name}”: ${total ? Math.floor((100 * copied) / total) : 100} %`);
       }
     } catch (e) {
-      removeTree(FS, root);
+      if (FS.analyzePath(root).exists) removeTree(FS, root);
       say(`Cannot copy the folder “${name}”: ${e.message || e}`);
       return;
     }
