@@ -9,7 +9,8 @@
 // `now_ms`, reaches `due_ms`. True when it waited: the engine then reads the clock again
 // before the events are handled. The desktop sleeps in SDL and does not wait at all when
 // `due_ms` has come. A web page hands control back to the browser for at least one animation
-// frame every turn, since nothing is drawn and no event arrives while the loop runs.
+// frame every turn, since nothing is drawn and no event arrives while the loop runs. Every
+// wait of the loop goes through here: SDL_WaitEvent or SDL_Delay would hang a web page.
 bool host_wait(uint64_t now_ms, uint64_t due_ms);
 
 // A frame was presented: `pixels` are the composed frame that was shown (FRAME_PIXELS of them)
