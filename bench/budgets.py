@@ -6,7 +6,8 @@ usage: budgets.py BUILD_DIR [--quick] [--only NAME,...]
 
 --only runs the figures of the named groups alone: suite (the benchmark suite's figures
 before the ones below), rips (compressed CD tracks and modules), process, window, paused,
-check (vornex --check of a generated disc of 2,000 shots)."""
+check (vornex --check of a generated disc of 2,000 shots), web (the site SITE, build-web/site
+by default, in Debian's Chromium; --site SITE names another)."""
 
 import json
 import signal
@@ -23,6 +24,9 @@ quick = "--quick" in sys.argv
 only = None
 if "--only" in sys.argv:
     only = set(sys.argv[sys.argv.index("--only") + 1].split(","))
+
+
+site = sys.argv[sys.argv.index("--site") + 1] if "--site" in sys.argv[:-1] else "build-web/site"
 
 
 def wanted(group):
@@ -327,6 +331,53 @@ def check_figures():
         record("--check of a generated disc of 2,000 shots",
                median_time([vornex, "--check", "--data", game], runs), "s", 2, "<")
 
+
+def web_figures():
+    if not os.path.isfile(os.path.join(site, "index.html")):
+        results.append((f"web: no site in {site} (scripts/build-web)", 0, "", "(skipped)", True))
+        return
+    files = [os.path.join(site, f) for f in os.listdir(site)]
+    total = sum(os.path.getsize(f) for f in files)
+    code = sum(os.path.getsize(f) for f in files if f.endswith((".wasm", ".js")))
+    record("web: the site, every file", total / 1e6, "MB", 8)
+    record("web: its code (.wasm and .js files)", code / 1e6, "MB", 2.5)
+    with tempfile.TemporaryDirectory() as tmp:
+        game = os.path.join(tmp, "anim")
+        subprocess.run([os.path.join(build, "tools", "benchgame", "benchgame"), game, "anim"],
+                       check=True)
+        out = subprocess.run(["node", os.path.join(os.path.dirname(__file__), "web_figures.mjs"),
+                              site, game, "3" if quick else "5"],
+                             check=True, capture_output=True, text=True).stdout
+    f = json.loads(out)
+    # Each load in a new browser: nothing comes from a cache. The title is drawn once its
+    # fade-in is done (the fade takes under a second of the game's time).
+    record("web: title drawn after page load, the slowest load", max(f["titleMs"]), "ms", 3000)
+    results.append(("web: title drawn after page load, median", statistics.median(f["titleMs"]),
+                    "ms", "(reported)", True))
+    results.append(("web: the title's first frame after page load, median",
+                    statistics.median(f["firstFrameMs"]), "ms", "(reported)", True))
+    # The animated shot at 12 frames a second: every step is composed at the first animation
+    # frame the browser gives after its deadline, and the loop never holds the browser up for a
+    # display frame. Headless Chromium on a loaded machine now and then gives no animation
+    # frame for 80-100 ms, an empty page as well; the steps after such a gap are counted
+    # apart.
+    frame = f["frameMs"]
+    results.append(("web: the display's frame interval", frame, "ms", "(reported)", True))
+    record("web, animated shot: the latest step after its deadline", f["lateKeptMs"], "ms",
+           round(frame, 1))
+    results.append(("web, animated shot: the same, after the browser's gaps too", f["lateMaxMs"],
+                    "ms", "(reported)", True))
+    results.append(("web, animated shot: the browser's gaps (> 1.5 frames)", f["browserGaps"], "",
+                    "(reported)", True))
+    record("web, animated shot: the game loop's longest turn", f["turnMaxMs"], "ms",
+           round(frame, 1), "<")
+    steps = f["seconds"] * 12
+    record("web, animated shot: frames presented / animation frames", f["presented"] / steps,
+           "x", round((steps - 2) / steps, 3), ">=")
+    record("web: console errors and warnings, failed requests", len(f["errors"]), "", 0)
+    for e in f["errors"]:
+        print(e, file=sys.stderr)
+
 if wanted("suite") or wanted("rips"):
     medians = run_suite()
     if wanted("suite"):
@@ -341,6 +392,8 @@ if wanted("paused"):
     paused_window_figures()
 if wanted("check"):
     check_figures()
+if wanted("web"):
+    web_figures()
 
 width = max(len(r[0]) for r in results)
 failed = 0

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/host.h"
 #include "app/osd.h"
 #include "app/pause.h"
 #include "app/png.h"
@@ -285,7 +286,7 @@ void comforts_idle() {
     uint64_t wait = HIDDEN_WAIT_MS;
     if (pause_active(comforts.pause))
         wait = std::min<uint64_t>(PAUSED_WAIT_MS, osd_next_change(wall_now()));
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+    host_wait(0, wait);
 }
 
 void comforts_screenshot(uint32_t* counter, FrameBuffer* frame, int32_t pointer_x,

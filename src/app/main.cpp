@@ -2,9 +2,12 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include "app/host.h"
 #include "app/program.h"
 
 int main(int argc, char** argv) {
     SDL_SetMainReady();
-    return vornex_main(argc, argv);
+    const int status = vornex_main(argc, argv);
+    host_ended(status);
+    return status;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/host.h"
 #include "base/atomic_file.h"
 #include "base/file_index.h"
 #include "base/name_map.h"
@@ -227,7 +228,9 @@ bool save_write(const std::string& path, const SavedGame& game, bool keep_previo
             if (!write_file_atomically(previous, bytes, why)) return false;
         }
     }
-    return write_file_atomically(path, save_format(game), why);
+    if (!write_file_atomically(path, save_format(game), why)) return false;
+    host_user_files_written();
+    return true;
 }
 
 std::string save_problem(const SaveRead& read) {

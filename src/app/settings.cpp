@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/host.h"
 #include "base/atomic_file.h"
 #include "base/platform.h"
 #include "base/runtime.h"
@@ -324,6 +325,7 @@ bool settings_store() {
         return false;
     }
     settings.loaded_text = std::move(text);
+    host_user_files_written();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "app/comforts.h"
 #include "app/drop.h"
 #include "app/gamepad.h"
+#include "app/host.h"
 #include "app/hotspot_aid.h"
 #include "app/png.h"
 #include "app/present.h"
@@ -104,10 +105,7 @@ void wait_for_work(WindowRun& run, const Options& options) {
     uint64_t due = std::min(engine_next_due_ms(), session_next_reading_ms());
     if (options.autoplay) due = std::min(due, run.next_autoplay_ms);
     due = std::min(due, gamepad_next_due_ms(run.pad, now));
-    if (due <= now) return;
-    const uint64_t wait = std::min<uint64_t>(due - now, INT32_MAX);
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
-    run.waited = true;
+    run.waited = host_wait(now, due);
 }
 
 void toggle_fullscreen(SDL_Window* window) {
@@ -321,7 +319,7 @@ int run_window(const Options& options, std::unique_ptr<FrameBuffer>& frame) {
                 presenter_copy(run.presenter);
                 comforts_overlay(run.renderer);
                 SDL_RenderPresent(run.renderer);
-                if (!run.vsync) SDL_Delay(5);
+                host_presented(run.vsync, frame->pixels, elapsed);
             }
         }
         if (!run.running || session_replay_done()) break;

@@ -235,7 +235,12 @@ struct ComposeState {
     bool valid = false;
 };
 
-constinit ComposeState compose;
+// Constant-initialised where the standard library's std::vector allows it (libc++ before
+// version 15 does not).
+#if defined(__cpp_lib_constexpr_vector)
+constinit
+#endif
+    ComposeState compose;
 
 // Brings `pixels` up to date and gives the picture a new serial when what it draws may have
 // changed.

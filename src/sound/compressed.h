@@ -17,6 +17,10 @@ constexpr size_t COMPRESSED_MAGIC_BYTES = 4096;
 // everything else are not.
 bool compressed_magic(const uint8_t* head, size_t size);
 
+// Where the audio of a file starting with `head` begins: after an ID3v2 tag (and its footer),
+// else at 0.
+size_t compressed_audio_start(const uint8_t* head, size_t size);
+
 struct CompressedFile;  // an open file (compressed.cpp)
 struct CompressedClose {
     void operator()(CompressedFile* file) const noexcept;
