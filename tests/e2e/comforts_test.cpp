@@ -100,18 +100,14 @@ class Comforts : public testing::Test {
         spec.args = {VORNEX_BINARY, "--data", game.str(), "--trace", "--nofade"};
         if (!sound) spec.args.push_back("--nosound");
         spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-        spec.env = {{"DISPLAY", display->name()},
-                    {"SDL_VIDEODRIVER", "x11"},
-                    {"VORNEX_CONFIG_DIR", config.str()},
-                    {"ASAN_OPTIONS", "detect_leaks=0"}};
+        spec.env = {{"VORNEX_CONFIG_DIR", config.str()}};
         spec.env.insert(spec.env.end(), env.begin(), env.end());
         spec.cwd = work.str();
-        spec.timeout_seconds = 60;
-        player = std::make_unique<BackgroundProcess>(spec);
+        display->launch_player(spec, player);
         // The first trace line comes just before the window: the game clock starts after it.
         wait_for("shot: ", 20.0);
         started_at = Clock::now();
-        window = find_window({"--onlyvisible", "--name", "^Velmorrow$"});
+        window = display->player_window();
         pause_for(0.3);  // first frames
     }
     // Runs a helper program on the display (a window manager, another window).
@@ -122,12 +118,7 @@ class Comforts : public testing::Test {
         spec.timeout_seconds = 3600;
         helpers.push_back(std::make_unique<BackgroundProcess>(spec));
     }
-    void keys(const std::vector<std::string>& names) {
-        for (const std::string& k : names) {
-            display->xdotool({"key", "--window", window, k});
-            pause_for(0.08);
-        }
-    }
+    void keys(const std::vector<std::string>& names) { display->keys(window, names, 80); }
     // Waits up to `seconds` for `text` on the player's standard error.
     bool wait_for(const std::string& text, double seconds) {
         const auto start = Clock::now();
@@ -159,21 +150,6 @@ class Comforts : public testing::Test {
                 return e.path().string();
         }
         return {};
-    }
-    // The first window found; xdotool's search can fail while windows come and go, so it is
-    // asked again for up to 20 seconds.
-    std::string find_window(const std::vector<std::string>& what) {
-        std::vector<std::string> args = {"search", "--sync"};
-        args.insert(args.end(), what.begin(), what.end());
-        const auto start = Clock::now();
-        std::string id;
-        while (id.empty() && seconds_since(start) < 20)
-            id = first_line(display->xdotool(args));
-        return id;
-    }
-    static std::string first_line(std::string s) {
-        s = s.substr(0, s.find('\n'));
-        return s;
     }
     static std::string text_of(const std::string& path) {
         Bytes b = read_file(path);
@@ -242,7 +218,7 @@ TEST_F(Comforts, FocusLossAndMinimisingPauseWithAWindowManager) {
     expect_timer_held(
         [&] {
             run_helper({"xlogo"});
-            other = find_window({"--class", "xlogo"});
+            other = display->find_window({"--class", "xlogo"});
             display->xdotool({"windowactivate", "--sync", other});
         },
         [&] {

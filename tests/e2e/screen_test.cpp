@@ -60,14 +60,8 @@ class Screen : public testing::TestWithParam<std::pair<int, int>> {
         ProcessSpec spec;
         spec.args = {VORNEX_BINARY, "--data", game.str(), "--nosound"};
         spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-        spec.env = {{"DISPLAY", display->name()},
-                    {"SDL_VIDEODRIVER", "x11"},
-                    {"VORNEX_CONFIG_DIR", (work / "config")},
-                    {"ASAN_OPTIONS", "detect_leaks=0"}};
-        spec.timeout_seconds = 60;
-        player = std::make_unique<BackgroundProcess>(spec);
-        std::string id = display->xdotool({"search", "--sync", "--name", "^Velmorrow$"});
-        id = id.substr(0, id.find('\n'));
+        spec.env = {{"VORNEX_CONFIG_DIR", (work / "config")}};
+        const std::string id = display->start_player(spec, player);
         if (id.empty()) {
             ProcessResult r = player->finish();
             ADD_FAILURE() << "no window; the player ended with " << r.status << ": " << r.err;
@@ -128,7 +122,7 @@ class Screen : public testing::TestWithParam<std::pair<int, int>> {
     }
 
     void quit(const std::string& window) {
-        display->xdotool({"key", "--window", window, "ctrl+Escape"});
+        display->keys(window, {"ctrl+Escape"}, 0);
         ProcessResult r = player->finish();
         EXPECT_EQ(r.status, 0) << r.err;
         // The window was gone before the keys were let go: let go of them for the next run.
@@ -247,11 +241,11 @@ TEST_P(Screen, FullscreenTogglesToTheWholeScreenAndBack) {
         }
         return now;
     };
-    display->xdotool({"key", "--window", window, "F11"});
+    display->keys(window, {"F11"}, 0);
     const Rect full = settle(screen_w, screen_h);
     EXPECT_EQ(full.w, screen_w);
     EXPECT_EQ(full.h, screen_h);
-    display->xdotool({"key", "--window", window, "alt+Return"});
+    display->keys(window, {"alt+Return"}, 0);
     const Rect after = settle(before.w, before.h);
     EXPECT_EQ(after.w, before.w);
     EXPECT_EQ(after.h, before.h);

@@ -181,22 +181,14 @@ class WindowSession : public testing::Test {
         ProcessSpec spec;
         spec.args = {VORNEX_BINARY, "--data", game.str(), "--nosound", "--trace"};
         spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-        spec.env = {{"DISPLAY", display->name()},
-                    {"SDL_VIDEODRIVER", "x11"},
-                    {"ASAN_OPTIONS", "detect_leaks=0"}};
+        spec.env = {{"VORNEX_CONFIG_DIR", (work / "config")}};
         spec.cwd = work.str();
-        spec.timeout_seconds = 60;
-        player = std::make_unique<BackgroundProcess>(spec);
-        std::string id = display->xdotool({"search", "--sync", "--name", "^Velmorrow$"});
-        id = id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string id = display->start_player(spec, player);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // first frames
         return id;
     }
     void keys(const std::string& window, const std::vector<std::string>& names) {
-        for (const std::string& k : names) {
-            display->xdotool({"key", "--window", window, k});
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        }
+        display->keys(window, names, 80);
     }
 
     std::unique_ptr<VirtualDisplay> display;

@@ -62,27 +62,14 @@ class Window : public testing::Test {
         ProcessSpec spec;
         spec.args = {VORNEX_BINARY, "--data", game.str(), "--nosound", "--trace", "--nofade"};
         spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-        // The libraries SDL's X11 driver loads (and unloads at SDL_Quit) leave allocations
-        // that LeakSanitizer cannot attribute; the headless tests check the player for leaks.
-        spec.env = {{"DISPLAY", display->name()},
-                    {"SDL_VIDEODRIVER", "x11"},
-                    {"VORNEX_CONFIG_DIR", config.str()},
-                    {"ASAN_OPTIONS", "detect_leaks=0"}};
+        spec.env = {{"VORNEX_CONFIG_DIR", config.str()}};
         spec.cwd = work.str();
-        spec.timeout_seconds = 60;
-        player = std::make_unique<BackgroundProcess>(spec);
-        std::string id = display->xdotool({"search", "--sync", "--name", "^Velmorrow$"});
-        while (!id.empty() && (id.back() == '\n'))
-            id.pop_back();
-        if (id.find('\n') != std::string::npos) id = id.substr(0, id.find('\n'));
+        const std::string id = display->start_player(spec, player);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // first frames
         return id;
     }
     void keys(const std::string& window, const std::vector<std::string>& names) {
-        for (const std::string& k : names) {
-            display->xdotool({"key", "--window", window, k});
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        }
+        display->keys(window, names, 60);
     }
     std::string trace(const std::vector<std::string>& shots) {
         std::string out;

@@ -52,6 +52,45 @@ std::string VirtualDisplay::run(const std::vector<std::string>& args) {
     return run_process(spec).out;
 }
 
+std::string VirtualDisplay::find_window(const std::vector<std::string>& what) {
+    std::vector<std::string> args = {"search", "--sync"};
+    args.insert(args.end(), what.begin(), what.end());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string id;
+    while (id.empty() && std::chrono::steady_clock::now() < deadline) {
+        id = xdotool(args);
+        id = id.substr(0, id.find('\n'));
+    }
+    return id;
+}
+
+void VirtualDisplay::launch_player(ProcessSpec spec, std::unique_ptr<BackgroundProcess>& player) {
+    spec.env.insert(
+        spec.env.begin(),
+        {{"DISPLAY", name_}, {"SDL_VIDEODRIVER", "x11"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+    if (spec.timeout_seconds > 60) spec.timeout_seconds = 60;
+    player = std::make_unique<BackgroundProcess>(spec);
+}
+
+std::string VirtualDisplay::player_window() {
+    return find_window({"--onlyvisible", "--name", "^Velmorrow$"});
+}
+
+std::string VirtualDisplay::start_player(ProcessSpec spec,
+                                         std::unique_ptr<BackgroundProcess>& player) {
+    launch_player(std::move(spec), player);
+    return player_window();
+}
+
+void VirtualDisplay::keys(const std::string& window, const std::vector<std::string>& names,
+                          int pause_ms) {
+    xdotool({"windowfocus", "--sync", window});
+    for (const std::string& k : names) {
+        xdotool({"key", k});
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    }
+}
+
 std::string VirtualDisplay::xdotool(const std::vector<std::string>& args) {
     ProcessSpec spec;
     spec.args = {"xdotool"};

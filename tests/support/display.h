@@ -22,6 +22,23 @@ class VirtualDisplay {
     std::string xdotool(const std::vector<std::string>& args);
     // Runs any X client with `args` on this display; returns its standard output.
     std::string run(const std::vector<std::string>& args);
+    // The first window xdotool finds with `what` (after "search --sync"), asked again for up
+    // to 20 seconds: its search can fail while windows come and go. Empty when there is none.
+    std::string find_window(const std::vector<std::string>& what);
+    // Starts the player of `spec` in a window on this display: its display, the X11 video
+    // driver and no leak checks are added to the environment (the libraries SDL's X11 driver
+    // loads leave allocations LeakSanitizer cannot attribute; the headless tests check the
+    // player for leaks).
+    void launch_player(ProcessSpec spec, std::unique_ptr<BackgroundProcess>& player);
+    // The player's window, once it is visible; empty when none came.
+    std::string player_window();
+    // launch_player, then player_window.
+    std::string start_player(ProcessSpec spec, std::unique_ptr<BackgroundProcess>& player);
+    // Gives `window` the keyboard focus and types each key of `names` there, `pause_ms` apart,
+    // as a user does (XTEST input, not events sent to the window: SDL checks its modifiers
+    // against the keyboard's state whenever the focus or keymap changes, and a sent Ctrl that
+    // the keyboard never held would be taken back).
+    void keys(const std::string& window, const std::vector<std::string>& names, int pause_ms);
 
   private:
     std::string name_;
