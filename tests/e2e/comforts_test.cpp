@@ -77,13 +77,11 @@ void write_game(const TempDir& game) {
     write_file(game / "KESP/loud", dtv3_shot(loud));
 }
 
-class Comforts : public testing::Test {
+class Comforts : public testing::Test, protected WindowRig {
   protected:
     void SetUp() override {
-        if (!have_program("Xvfb") || !have_program("xdotool"))
-            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps installs them)";
-        display = std::make_unique<VirtualDisplay>();
-        ASSERT_TRUE(display->ok()) << "Xvfb did not start";
+        if (std::string why = missing({"Xvfb", "xdotool"}); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(open()) << "Xvfb did not start";
         write_game(game);
     }
     void TearDown() override {
@@ -96,13 +94,11 @@ class Comforts : public testing::Test {
     void start(const std::vector<std::string>& extra,
                const std::vector<std::pair<std::string, std::string>>& env = {},
                bool sound = false) {
-        ProcessSpec spec;
-        spec.args = {VORNEX_BINARY, "--data", game.str(), "--trace", "--nofade"};
-        if (!sound) spec.args.push_back("--nosound");
-        spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-        spec.env = {{"VORNEX_CONFIG_DIR", config.str()}};
+        std::vector<std::string> args = {"--trace", "--nofade"};
+        if (!sound) args.push_back("--nosound");
+        args.insert(args.end(), extra.begin(), extra.end());
+        ProcessSpec spec = player_spec(args);
         spec.env.insert(spec.env.end(), env.begin(), env.end());
-        spec.cwd = work.str();
         display->launch_player(spec, player);
         // The first trace line comes just before the window: the game clock starts after it.
         wait_for("shot: ", 20.0);
@@ -180,14 +176,9 @@ class Comforts : public testing::Test {
         EXPECT_EQ(end().status, 0);
     }
 
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<BackgroundProcess> player;
     std::vector<std::unique_ptr<BackgroundProcess>> helpers;
     std::string window;
     Clock::time_point started_at;
-    TempDir game{"vornex-game"};
-    TempDir work{"vornex-work"};
-    TempDir config{"vornex-config"};
 };
 
 // The Pause key does the same as P (tests/app/comforts_test.cpp); xdotool's Pause is not

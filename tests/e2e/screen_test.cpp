@@ -44,24 +44,21 @@ int field(const std::string& text, const std::string& key) {
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
 }
 
-class Screen : public testing::TestWithParam<std::pair<int, int>> {
+class Screen : public testing::TestWithParam<std::pair<int, int>>, protected WindowRig {
   protected:
     void SetUp() override {
-        if (!have_program("Xvfb") || !have_program("xdotool") || !have_program("openbox") ||
-            !have_program("xwd") || !have_program("xwininfo") || !have_program("xwdtopnm"))
-            GTEST_SKIP() << "Xvfb, xdotool, openbox, xwd, xwininfo and netpbm are needed "
-                            "(scripts/install-deps installs them)";
-        display = std::make_unique<VirtualDisplay>(GetParam().first, GetParam().second, true);
-        ASSERT_TRUE(display->ok());
+        if (std::string why =
+                missing({"Xvfb", "xdotool", "openbox", "xwd", "xwininfo", "xwdtopnm"});
+            !why.empty())
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(open(GetParam().first, GetParam().second, true)) << "Xvfb did not start";
         write_striped_game(game);
     }
 
     std::string start(const std::vector<std::string>& extra) {
-        ProcessSpec spec;
-        spec.args = {VORNEX_BINARY, "--data", game.str(), "--nosound"};
-        spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-        spec.env = {{"VORNEX_CONFIG_DIR", (work / "config")}};
-        const std::string id = display->start_player(spec, player);
+        std::vector<std::string> args = {"--nosound"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const std::string id = display->start_player(player_spec(args), player);
         if (id.empty()) {
             ProcessResult r = player->finish();
             ADD_FAILURE() << "no window; the player ended with " << r.status << ": " << r.err;
@@ -128,11 +125,6 @@ class Screen : public testing::TestWithParam<std::pair<int, int>> {
         // The window was gone before the keys were let go: let go of them for the next run.
         display->xdotool({"keyup", "ctrl+Escape"});
     }
-
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<BackgroundProcess> player;
-    TempDir game{"vornex-game"};
-    TempDir work{"vornex-work"};
 };
 
 TEST_P(Screen, TheWindowAndItsFrameLieInsideTheScreen) {

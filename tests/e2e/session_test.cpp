@@ -166,35 +166,23 @@ void write_window_game(const TempDir& game) {
     }
 }
 
-class WindowSession : public testing::Test {
+class WindowSession : public testing::Test, protected WindowRig {
   protected:
     void SetUp() override {
-        if (!have_program("Xvfb") || !have_program("xdotool"))
-            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps installs them)";
-        display = std::make_unique<VirtualDisplay>();
-        ASSERT_TRUE(display->ok()) << "Xvfb did not start";
+        if (std::string why = missing({"Xvfb", "xdotool"}); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(open()) << "Xvfb did not start";
         write_window_game(game);
     }
 
     // Starts the player in a window and waits for it; returns the window id.
     std::string start(const std::vector<std::string>& extra) {
-        ProcessSpec spec;
-        spec.args = {VORNEX_BINARY, "--data", game.str(), "--nosound", "--trace"};
-        spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-        spec.env = {{"VORNEX_CONFIG_DIR", (work / "config")}};
-        spec.cwd = work.str();
-        const std::string id = display->start_player(spec, player);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // first frames
-        return id;
+        std::vector<std::string> args = {"--nosound", "--trace"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return start_window(player_spec(args));
     }
     void keys(const std::string& window, const std::vector<std::string>& names) {
         display->keys(window, names, 80);
     }
-
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<BackgroundProcess> player;
-    TempDir game{"vornex-game"};
-    TempDir work{"vornex-work"};
 };
 
 TEST_F(WindowSession, RecordedInAWindowReplaysHeadlessAndInAWindow) {

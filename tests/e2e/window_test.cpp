@@ -47,26 +47,19 @@ uint32_t screenshot_pixel(const std::string& path, int x, int y) {
     return d.pixels[static_cast<size_t>(2 * y) * d.width + x];
 }
 
-class Window : public testing::Test {
+class Window : public testing::Test, protected WindowRig {
   protected:
     void SetUp() override {
-        if (!have_program("Xvfb") || !have_program("xdotool"))
-            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps installs them)";
-        display = std::make_unique<VirtualDisplay>();
-        ASSERT_TRUE(display->ok()) << "Xvfb did not start";
+        if (std::string why = missing({"Xvfb", "xdotool"}); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(open()) << "Xvfb did not start";
         write_game(game);
     }
 
     // Starts the player and waits for its window; returns the window id.
     std::string start(const std::vector<std::string>& extra) {
-        ProcessSpec spec;
-        spec.args = {VORNEX_BINARY, "--data", game.str(), "--nosound", "--trace", "--nofade"};
-        spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-        spec.env = {{"VORNEX_CONFIG_DIR", config.str()}};
-        spec.cwd = work.str();
-        const std::string id = display->start_player(spec, player);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // first frames
-        return id;
+        std::vector<std::string> args = {"--nosound", "--trace", "--nofade"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return start_window(player_spec(args));
     }
     void keys(const std::string& window, const std::vector<std::string>& names) {
         display->keys(window, names, 60);
@@ -78,12 +71,6 @@ class Window : public testing::Test {
                    (s == "startshot" ? game / "STARTSHOT" : game / ("KESP/" + s)) + "]\n";
         return out;
     }
-
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<BackgroundProcess> player;
-    TempDir game{"vornex-game"};
-    TempDir work{"vornex-work"};
-    TempDir config{"vornex-config"};
 };
 
 TEST_F(Window, MouseAndKeysDriveTheGame) {

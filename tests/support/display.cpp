@@ -99,3 +99,30 @@ std::string VirtualDisplay::xdotool(const std::vector<std::string>& args) {
     spec.timeout_seconds = 20;
     return run_process(spec).out;
 }
+
+std::string WindowRig::missing(const std::vector<std::string>& programs) {
+    std::string absent;
+    for (const std::string& p : programs)
+        if (!have_program(p)) absent += (absent.empty() ? "" : ", ") + p;
+    return absent.empty() ? "" : absent + " missing (scripts/install-deps installs them)";
+}
+
+bool WindowRig::open(int width, int height, bool window_manager) {
+    display = std::make_unique<VirtualDisplay>(width, height, window_manager);
+    return display->ok();
+}
+
+ProcessSpec WindowRig::player_spec(const std::vector<std::string>& args) const {
+    ProcessSpec spec;
+    spec.args = {VORNEX_BINARY, "--data", game.str()};
+    spec.args.insert(spec.args.end(), args.begin(), args.end());
+    spec.env = {{"VORNEX_CONFIG_DIR", config.str()}};
+    spec.cwd = work.str();
+    return spec;
+}
+
+std::string WindowRig::start_window(const ProcessSpec& spec) {
+    const std::string id = display->start_player(spec, player);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // first frames
+    return id;
+}

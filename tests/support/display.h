@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/process.h"
 
 class VirtualDisplay {
@@ -45,4 +46,24 @@ class VirtualDisplay {
     std::unique_ptr<BackgroundProcess> server_;
     std::unique_ptr<BackgroundProcess> window_manager_;
     bool ready_ = false;
+};
+
+// What a test of the windowed player stands on: a virtual display, the player's process and
+// its own game, working and settings folders.
+struct WindowRig {
+    // Empty when every one of `programs` is installed; otherwise the reason to skip the test.
+    static std::string missing(const std::vector<std::string>& programs);
+    // Starts the display (see VirtualDisplay); false when Xvfb did not start.
+    bool open(int width = 1600, int height = 1200, bool window_manager = false);
+    // The player on `game` with `args`, its settings in `config`, run in `work`.
+    ProcessSpec player_spec(const std::vector<std::string>& args) const;
+    // Starts the player of `spec` and waits for its window and first frames; returns the
+    // window id, empty when none came.
+    std::string start_window(const ProcessSpec& spec);
+
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<BackgroundProcess> player;
+    TempDir game{"vornex-game"};
+    TempDir work{"vornex-work"};
+    TempDir config{"vornex-config"};
 };
