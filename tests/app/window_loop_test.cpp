@@ -41,11 +41,7 @@ bool wait_for(const std::function<bool()>& ready) {
 }
 
 void write_white(const TempDir& game) {
-    IlbmContent white;
-    white.image = IndexedImage(320, 200, 1);
-    white.depth = 1;
-    white.palette = std::vector<uint32_t>{0x000000, 0xFFFFFF};
-    write_file(game / "KESP/WHITE.ILBM", ilbm_file(white));
+    write_file(game / "KESP/WHITE.ILBM", white_screen_ilbm());
 }
 
 // A start shot with two thin hotspots at the right edge, Escape and its leaf shots, from which

@@ -51,11 +51,7 @@ DraftAvenue remembered(const std::string& target) {
 // "deeper" (remembered), B goes back. deeper: B goes back. timed: after 4 s, "after". pick:
 // at once, "room" or "deeper" by the avenue-choice generator. loud: an endless constant sound.
 void write_game(const TempDir& game) {
-    IlbmContent white;
-    white.image = IndexedImage(320, 200, 1);
-    white.depth = 1;
-    white.palette = std::vector<uint32_t>{0x000000, 0xFFFFFF};
-    write_file(game / "KESP/WHITE.ILBM", ilbm_file(white));
+    write_file(game / "KESP/WHITE.ILBM", white_screen_ilbm());
     write_file(game / "KESP/HUM.SMP", plain_sample_file(4410, 44100, Bytes(4410, 40)));
     auto shot = [&](const std::string& file, std::vector<DraftEvent> events) {
         DraftShot s;

@@ -19,11 +19,7 @@ namespace fs = std::filesystem;
 
 // A game whose start shot answers every input with a different shot; button B leads back.
 void write_game(const TempDir& game) {
-    IlbmContent white;
-    white.image = IndexedImage(320, 200, 1);
-    white.depth = 1;
-    white.palette = std::vector<uint32_t>{0x000000, 0xFFFFFF};
-    write_file(game / "KESP/WHITE.ILBM", ilbm_file(white));
+    write_file(game / "KESP/WHITE.ILBM", white_screen_ilbm());
     DraftShot start;
     start.graphics.picture = "white.ilbm";
     start.events.push_back(hotspot(100, 80, 140, 120, {go_to("clicked")}));

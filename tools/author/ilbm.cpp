@@ -105,6 +105,14 @@ Bytes ilbm_file(const IlbmContent& content) {
     return iff_form("ILBM", ilbm_chunks(content));
 }
 
+Bytes white_screen_ilbm() {
+    IlbmContent white;
+    white.image = IndexedImage(320, 200, 1);
+    white.depth = 1;
+    white.palette = std::vector<uint32_t>{0x000000, 0xFFFFFF};
+    return ilbm_file(white);
+}
+
 namespace {
 
 // The ops of one column of one plane; false when they need more than 255 ops.

@@ -57,6 +57,9 @@ Bytes ilbm_chunks(const IlbmContent& content);
 // A whole ILBM file.
 Bytes ilbm_file(const IlbmContent& content);
 
+// A 320 × 200 picture of one plane, every pixel white.
+Bytes white_screen_ilbm();
+
 // Byte Vertical Delta (DLTA chunk data) turning planes `from` into planes `to` (both in the
 // planar_planes layout). Unchanged planes get a 0 pointer; columns use skip, unique and same
 // runs.
