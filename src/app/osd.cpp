@@ -189,7 +189,7 @@ void osd_draw(SDL_Renderer* renderer) {
     const float top = static_cast<float>(height) - band_height;
     const SDL_FRect band = {0.0f, top, (longest * ADVANCE + 2 * MARGIN) * px, band_height};
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 176);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 224);  // the game's own text does not show through
     SDL_RenderFillRectF(renderer, &band);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
 
