@@ -58,14 +58,16 @@ SoundSegment endless(int32_t rate, int32_t channels, int32_t frames) {
     return s;
 }
 
+// Plays `s` alone on channel `id`.
+void play(int32_t id, SoundSegment s) {
+    Playlist p;
+    p.push_back(std::move(s));
+    mixer_play(id, std::move(p));
+}
+
 void BM_MixerCallbackThreeChannels(benchmark::State& state) {
     mixer_shutdown();
     mixer_open(false);
-    auto play = [](int32_t id, SoundSegment s) {
-        Playlist p;
-        p.push_back(std::move(s));
-        mixer_play(id, std::move(p));
-    };
     play(MIXER_SOUND, endless(22050, 1, 100000));
     play(MIXER_MUSIC, endless(8363, 1, 100000));
     play(MIXER_CD, endless(44100, 2, 100000));
@@ -341,11 +343,6 @@ BENCHMARK(BM_ModuleCueStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_MixerCallbackModule(benchmark::State& state) {
     mixer_shutdown();
     mixer_open(false);
-    auto play = [](int32_t id, SoundSegment s) {
-        Playlist p;
-        p.push_back(std::move(s));
-        mixer_play(id, std::move(p));
-    };
     const Bytes mod = bench_module();
     play(MIXER_SOUND, endless(22050, 1, 100000));
     play(MIXER_MUSIC, stream_segment(module_open(mod.data(), mod.size())));
