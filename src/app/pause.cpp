@@ -9,10 +9,6 @@ bool pause_set(PauseClock* clock, uint32_t reason, bool on, uint64_t now) {
     return was != is;
 }
 
-bool pause_resume(PauseClock* clock, uint64_t now) {
-    return pause_set(clock, clock->reasons, false, now);
-}
-
 uint64_t pause_game_time(const PauseClock& clock, uint64_t now) {
     const uint64_t end = pause_active(clock) ? clock.paused_at : now;
     return end - clock.paused_total;

@@ -23,9 +23,6 @@ inline bool pause_active(const PauseClock& clock) {
 // paused or back.
 bool pause_set(PauseClock* clock, uint32_t reason, bool on, uint64_t now);
 
-// Clears every reason at wall time `now`; true when the game was paused.
-bool pause_resume(PauseClock* clock, uint64_t now);
-
 // The game's elapsed time at wall time `now`: wall time less every paused stretch, so that
 // paused time never reaches the engine and nothing jumps on resume. Stands still while paused.
 uint64_t pause_game_time(const PauseClock& clock, uint64_t now);

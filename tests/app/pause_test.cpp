@@ -40,14 +40,4 @@ TEST(PauseClock, PausedTimeNeverReachesTheGameClock) {
     }
 }
 
-TEST(PauseClock, ResumeClearsEveryReason) {
-    PauseClock clock;
-    pause_set(&clock, PAUSE_USER, true, 100);
-    pause_set(&clock, PAUSE_MINIMISED, true, 200);
-    EXPECT_TRUE(pause_resume(&clock, 300));
-    EXPECT_FALSE(pause_active(clock));
-    EXPECT_EQ(pause_game_time(clock, 400), 200u);
-    EXPECT_FALSE(pause_resume(&clock, 500));
-}
-
 }  // namespace
