@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/decimal.h"
+
 namespace {
 
 constexpr std::string_view HEADER = "vornex-replay";
@@ -28,24 +30,9 @@ std::string at_line(uint32_t line, const std::string& what) {
 
 // A decimal number without sign: false when `word` is anything else or exceeds `max`.
 bool parse_unsigned(std::string_view word, uint64_t max, uint64_t* out) {
-    if (word.empty() || word.size() > 20) return false;
     uint64_t v = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (v > (max - digit) / 10) return false;
-        v = v * 10 + digit;
-    }
+    if (!parse_decimal(word, &v) || v > max) return false;
     *out = v;
-    return true;
-}
-
-bool parse_int32(std::string_view word, int32_t* out) {
-    const bool negative = !word.empty() && word[0] == '-';
-    if (negative) word.remove_prefix(1);
-    uint64_t v = 0;
-    if (!parse_unsigned(word, negative ? uint64_t{1} << 31 : INT32_MAX, &v)) return false;
-    *out = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
     return true;
 }
 
@@ -143,7 +130,7 @@ bool parse_ticks(ReplayReader& r, const std::vector<std::string_view>& w, Replay
 bool parse_point(ReplayReader& r, const std::vector<std::string_view>& w, ReplayItem* item,
                  std::string* error) {
     const bool click = w[0] == "a";
-    if (w.size() != 3 || !parse_int32(w[1], &item->x) || !parse_int32(w[2], &item->y)) {
+    if (w.size() != 3 || !parse_decimal(w[1], &item->x) || !parse_decimal(w[2], &item->y)) {
         *error = at_line(r.line, std::string(click ? "'a'" : "'move'") +
                                      " takes two whole numbers: the game pixel's x and y");
         return false;
@@ -247,7 +234,7 @@ ReplayStep replay_next(ReplayReader& r, ReplayItem* item, std::string* error) {
             }
         } else if (w[0] == "key") {
             item->kind = ReplayKind::key;
-            if (w.size() != 2 || !parse_int32(w[1], &item->code)) {
+            if (w.size() != 2 || !parse_decimal(w[1], &item->code)) {
                 *error = at_line(r.line, "'key' takes one number: the game key's code, 2 to 13");
                 ok = false;
             } else if (item->code < 2 || item->code > 13) {

@@ -1,11 +1,11 @@
 #include "app/save.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
 #include "app/host.h"
 #include "base/atomic_file.h"
+#include "base/decimal.h"
 #include "base/file_index.h"
 #include "base/name_map.h"
 #include "base/resolve.h"
@@ -61,12 +61,6 @@ bool unescape(std::string_view text, std::string* out) {
         }
     }
     return true;
-}
-
-template <typename T>
-bool read_number(std::string_view text, T* out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
 void fnv_bytes(uint64_t* h, const uint8_t* data, size_t size) {
@@ -128,7 +122,7 @@ SaveRead save_parse(std::string_view text, std::string_view disc) {
         ++number;
         if (number == 1) {
             if (line.substr(0, kMagic.size()) != kMagic) return damaged(0, "not a vornex save");
-            if (!read_number(line.substr(kMagic.size()), &r.version) || r.version < 1)
+            if (!parse_decimal(line.substr(kMagic.size()), &r.version) || r.version < 1)
                 return damaged(1, "no format version");
             if (r.version > SAVE_VERSION) {
                 r.status = SaveStatus::too_new;
@@ -163,7 +157,7 @@ SaveRead save_parse(std::string_view text, std::string_view disc) {
         } else if (key == "choice_seed") {
             if (!once(&seen_seed)) return damaged(number, "a second choice_seed");
             int16_t seed = 0;
-            if (!read_number(word, &seed)) return damaged(number, "a choice_seed out of range");
+            if (!parse_decimal(word, &seed)) return damaged(number, "a choice_seed out of range");
             r.game.position.choice_seed = seed;
         } else if (key == "return") {
             if (word.size() > NAME_MAX_LENGTH)

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 
 #include "app/host.h"
 #include "base/atomic_file.h"
+#include "base/decimal.h"
 #include "base/platform.h"
 #include "base/runtime.h"
 
@@ -45,8 +45,7 @@ bool has_control(std::string_view s) {
 bool read_int(std::string_view text, int32_t low, int32_t high, int32_t* out) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int32_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return false;
+    if (!parse_decimal(text, &v) || v < low || v > high) return false;
     *out = v;
     return true;
 }
