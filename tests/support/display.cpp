@@ -1,6 +1,7 @@
 #include "support/display.h"
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 VirtualDisplay::VirtualDisplay(int width, int height, bool window_manager) {
@@ -73,7 +74,12 @@ void VirtualDisplay::launch_player(ProcessSpec spec, std::unique_ptr<BackgroundP
 }
 
 std::string VirtualDisplay::player_window() {
-    return find_window({"--onlyvisible", "--name", "^Velmorrow$"});
+    const std::string id = find_window({"--onlyvisible", "--name", "^Velmorrow$"});
+    if (id.empty())
+        std::cerr << "no visible window named Velmorrow on " << name_ << "; its windows:\n"
+                  << run({"xwininfo", "-root", "-tree"})
+                  << run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    return id;
 }
 
 std::string VirtualDisplay::start_player(ProcessSpec spec,

@@ -31,7 +31,8 @@ class VirtualDisplay {
     // loads leave allocations LeakSanitizer cannot attribute; the headless tests check the
     // player for leaks).
     void launch_player(ProcessSpec spec, std::unique_ptr<BackgroundProcess>& player);
-    // The player's window, once it is visible; empty when none came.
+    // The player's window, once it is visible; empty when none came (the display's windows are
+    // then written to standard error, for the failure's report).
     std::string player_window();
     // launch_player, then player_window.
     std::string start_player(ProcessSpec spec, std::unique_ptr<BackgroundProcess>& player);
